@@ -1,0 +1,125 @@
+// Application shell: the program's state, its start-up, frame loop and teardown.
+#include "app.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "SDL_image.h"
+#include "drawing.hpp"
+#include "frame_timing.hpp"
+
+SDL_Window *WINDOW = nullptr;
+SDL_Renderer *RENDER = nullptr;
+TTF_Font *FONT = nullptr;
+SDL_Texture *IMAGE = nullptr;
+bool LOOPGAME = false;
+SDL_Event EVENT;
+
+namespace {
+
+constexpr Uint32 SUBSYSTEMS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+                              SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
+constexpr int WINDOW_WIDTH = 320;
+constexpr int WINDOW_HEIGHT = 480;
+constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+constexpr const char *FONT_PATH = "data/pf_ronda_seven.ttf";
+constexpr int FONT_POINTS = 18;
+constexpr const char *LOGO_PATH = "data/SDL_logo.png";
+
+bool FAILED(const std::string &what) {
+  std::fprintf(stderr, "main_windows: %s: %s\n", what.c_str(), SDL_GetError());
+  return false;
+}
+
+// Without a display SDL falls back to a driver that shows nothing, and the
+// program would run unseen forever; running that way must be asked for.
+bool HEADLESS() {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) {
+    return false;
+  }
+  const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked == nullptr || SDL_strcasestr(asked, driver) == nullptr;
+}
+
+void DISPATCH() {
+  switch (EVENT.type) {
+    case SDL_QUIT:
+      LOOPGAME = false;
+      break;
+    case SDL_KEYDOWN:
+      // The physical key, so that Escape ends the program under any layout.
+      if (EVENT.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        LOOPGAME = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool STARTUP() {
+  // Not fatal: it fails when no audio device can be opened, which this
+  // program never uses, and the window call brings video up by itself.
+  SDL_Init(SUBSYSTEMS);
+  if (SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) != 0) {
+    return FAILED("cannot create the window and its renderer");
+  }
+  if (HEADLESS()) {
+    SDL_SetError("SDL fell back to its %s video driver", SDL_GetCurrentVideoDriver());
+    return FAILED("no display found");
+  }
+  if (TTF_Init() != 0) {
+    return FAILED("cannot start the font library");
+  }
+  FONT = TTF_OpenFont(FONT_PATH, FONT_POINTS);
+  if (FONT == nullptr) {
+    return FAILED(std::string("cannot open font ") + FONT_PATH);
+  }
+  IMAGE = IMG_LoadTexture(RENDER, LOGO_PATH);
+  if (IMAGE == nullptr) {
+    return FAILED(std::string("cannot load logo ") + LOGO_PATH);
+  }
+  LOOPGAME = true;
+  return true;
+}
+
+void POLLEVENTS() {
+  while (LOOPGAME && SDL_PollEvent(&EVENT) > 0) {
+    DISPATCH();
+  }
+}
+
+void DRAWFRAME() {
+  SDL_RenderClear(RENDER);
+  DRAW(IMAGE, 0, 80, 199, 99);
+  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
+  DRAWFPS();
+  SDL_RenderPresent(RENDER);
+}
+
+void RUNLOOP() {
+  while (LOOPGAME) {
+    POLLEVENTS();
+    if (!LOOPGAME) {
+      break;
+    }
+    TIMERUPDATE();
+    DRAWFRAME();
+  }
+}
+
+void TEARDOWN() {
+  TTF_CloseFont(FONT);
+  TTF_Quit();
+  SDL_DestroyTexture(IMAGE);
+  SDL_DestroyRenderer(RENDER);
+  SDL_DestroyWindow(WINDOW);
+  SDL_Quit();
+  FONT = nullptr;
+  IMAGE = nullptr;
+  RENDER = nullptr;
+  WINDOW = nullptr;
+}

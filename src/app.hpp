@@ -1,0 +1,30 @@
+// Application shell: the program's state, its start-up, frame loop and teardown.
+#pragma once
+
+#include "SDL.h"
+#include "SDL_ttf.h"
+
+extern SDL_Window *WINDOW;
+extern SDL_Renderer *RENDER;
+extern TTF_Font *FONT;
+extern SDL_Texture *IMAGE;
+extern bool LOOPGAME;
+extern SDL_Event EVENT;
+
+// Brings up the libraries, the window with its renderer, the font and the
+// logo. Returns false, having said on stderr what could not be had.
+bool STARTUP();
+
+// Drains the event queue, dispatching each event, and stops reading the
+// moment an event clears LOOPGAME.
+void POLLEVENTS();
+
+// Clears the frame, draws the logo, the caption and the frame-rate read-out,
+// and presents it.
+void DRAWFRAME();
+
+// One frame per pass until an event clears LOOPGAME.
+void RUNLOOP();
+
+// Releases whatever start-up acquired, in reverse dependency order.
+void TEARDOWN();

@@ -1,0 +1,40 @@
+// Frame timing: counts frames in windows of a little over a second and
+// supplies the frame-rate read-out.
+#include "frame_timing.hpp"
+
+#include "drawing.hpp"
+
+int32_t TIME_ = 0;
+int32_t MS_PREV_ = 0;
+int32_t FPSCOUNT = 0;
+int32_t LASTFPSCOUNT = 0;
+
+namespace {
+
+constexpr int32_t WINDOW_MS = 1000;
+
+// Ticks wrap at 32 bits: unsigned subtraction wraps by definition, and the
+// difference read back as signed stays right across both wrap points.
+int32_t ELAPSED(int32_t from, int32_t to) {
+  return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+}  // namespace
+
+void COUNTFRAME(Uint32 TICKS) {
+  TIME_ = static_cast<int32_t>(TICKS);
+  FPSCOUNT += 1;
+  if (ELAPSED(MS_PREV_, TIME_) > WINDOW_MS) {
+    MS_PREV_ = TIME_;
+    LASTFPSCOUNT = FPSCOUNT;
+    FPSCOUNT = 0;
+  }
+}
+
+void TIMERUPDATE() { COUNTFRAME(SDL_GetTicks()); }
+
+int32_t GETFPS() { return LASTFPSCOUNT > FPSCOUNT ? LASTFPSCOUNT : FPSCOUNT; }
+
+std::string FPSTEXT() { return "FPS:" + std::to_string(GETFPS()); }
+
+void DRAWFPS() { RENDERTEXT(FPSTEXT(), 20, 20, 255, 0, 255); }

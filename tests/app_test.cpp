@@ -1,0 +1,139 @@
+// Start-up, event dispatch and the frame loop on a real window, with events
+// pushed into SDL's own queue.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app.hpp"
+#include "frame_timing.hpp"
+
+namespace {
+
+class App : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(STARTUP());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the window's own appearance queued
+    FPSCOUNT = 0;
+    LASTFPSCOUNT = 0;
+  }
+  void TearDown() override { TEARDOWN(); }
+};
+
+SDL_Event KEY(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+SDL_Event OF_TYPE(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+SDL_Event WINDOW_EVENT(SDL_WindowEventID id) {
+  SDL_Event e = OF_TYPE(SDL_WINDOWEVENT);
+  e.window.windowID = SDL_GetWindowID(WINDOW);
+  e.window.event = static_cast<Uint8>(id);
+  return e;
+}
+
+int QUEUED(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
+
+TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(WINDOW, &w, &h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 480);
+  EXPECT_STREQ(SDL_GetWindowTitle(WINDOW), "");
+  const Uint32 flags = SDL_GetWindowFlags(WINDOW);
+  EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+  EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
+  EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(RENDER, &info), 0);
+  EXPECT_FALSE(info.flags & SDL_RENDERER_PRESENTVSYNC);
+  EXPECT_NE(FONT, nullptr);
+  EXPECT_NE(IMAGE, nullptr);
+  EXPECT_TRUE(LOOPGAME);
+}
+
+TEST_F(App, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
+  const struct {
+    const char *what;
+    SDL_Event event;
+    bool ends;
+  } cases[] = {
+      {"quit request", OF_TYPE(SDL_QUIT), true},
+      {"Escape key", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
+      {"Escape position under another layout", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q), true},
+      {"held Escape repeating", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
+      {"Escape symbol on another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE), false},
+      {"another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
+      {"Escape released", KEY(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
+      {"mouse motion", OF_TYPE(SDL_MOUSEMOTION), false},
+      {"mouse button", OF_TYPE(SDL_MOUSEBUTTONDOWN), false},
+      {"touch", OF_TYPE(SDL_FINGERDOWN), false},
+      {"minimised", WINDOW_EVENT(SDL_WINDOWEVENT_MINIMIZED), false},
+      {"focus lost", WINDOW_EVENT(SDL_WINDOWEVENT_FOCUS_LOST), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what an earlier case left unread
+    LOOPGAME = true;
+    SDL_Event event = c.event;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    POLLEVENTS();
+    EXPECT_EQ(LOOPGAME, !c.ends);
+    EXPECT_EQ(QUEUED(c.event.type), 0) << "the event was read";
+  }
+}
+
+TEST_F(App, AllQueuedEventsAreHandledBeforeTheFrame) {
+  std::vector<SDL_Event> events = {KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_MOUSEMOTION),
+                                   KEY(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
+  for (SDL_Event &e : events) {
+    SDL_PushEvent(&e);
+  }
+  POLLEVENTS();
+  EXPECT_TRUE(LOOPGAME);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+}
+
+TEST_F(App, EventsBehindTheQuitStayUnreadAndNoFrameIsDrawn) {
+  std::vector<SDL_Event> events = {OF_TYPE(SDL_MOUSEMOTION), OF_TYPE(SDL_QUIT),
+                                   KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_FINGERDOWN)};
+  for (SDL_Event &e : events) {
+    SDL_PushEvent(&e);
+  }
+  RUNLOOP();
+  EXPECT_FALSE(LOOPGAME);
+  EXPECT_EQ(QUEUED(SDL_MOUSEMOTION), 0);
+  EXPECT_EQ(QUEUED(SDL_KEYDOWN), 1);
+  EXPECT_EQ(QUEUED(SDL_FINGERDOWN), 1);
+  EXPECT_EQ(FPSCOUNT, 0) << "a frame was counted";
+}
+
+TEST_F(App, TheLoopDrawsFramesUntilEscape) {
+  // Escape arrives while the loop runs: a timer callback pushes it from SDL's timer thread.
+  const SDL_TimerID timer = SDL_AddTimer(
+      300,
+      [](Uint32, void *) -> Uint32 {
+        SDL_Event e = KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        SDL_PushEvent(&e);
+        return 0;
+      },
+      nullptr);
+  ASSERT_NE(timer, 0) << SDL_GetError();
+  RUNLOOP();
+  EXPECT_FALSE(LOOPGAME);
+  EXPECT_GT(GETFPS(), 1) << "frames were drawn while waiting";
+}
+
+}  // namespace

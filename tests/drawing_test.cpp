@@ -1,0 +1,261 @@
+// Image and text drawing on SDL's software renderer over a memory surface,
+// checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "SDL_image.h"
+#include "SDL_ttf.h"
+#include "app.hpp"
+#include "drawing.hpp"
+#include "frame_timing.hpp"
+
+namespace {
+
+constexpr int FRAME_W = 320;
+constexpr int FRAME_H = 480;
+constexpr Uint32 BLACK = 0xFF000000;
+constexpr Uint32 RED = 0xFFFF0000;
+constexpr Uint32 BLUE = 0xFF0000FF;
+constexpr const char *FONT_FILE = MW_SOURCE_DIR "/data/pf_ronda_seven.ttf";
+
+Uint32 ARGB(SDL_Color c) {
+  return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
+}
+
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(TTF_Init(), 0) << SDL_GetError();
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(frame_, nullptr) << SDL_GetError();
+    RENDER = SDL_CreateSoftwareRenderer(frame_);
+    ASSERT_NE(RENDER, nullptr) << SDL_GetError();
+    FONT = TTF_OpenFont(FONT_FILE, 18);
+    ASSERT_NE(FONT, nullptr) << SDL_GetError();
+    SDL_RenderClear(RENDER);
+  }
+
+  void TearDown() override {
+    TTF_CloseFont(FONT);
+    FONT = nullptr;
+    SDL_DestroyRenderer(RENDER);
+    RENDER = nullptr;
+    SDL_FreeSurface(frame_);
+    TTF_Quit();
+  }
+
+  // The frame as a screen would show it, one opaque ARGB value a pixel: the
+  // renderer's own alpha channel is never seen.
+  std::vector<Uint32> READBACK() {
+    std::vector<Uint32> pixels(FRAME_W * FRAME_H);
+    EXPECT_EQ(SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                   FRAME_W * 4),
+              0)
+        << SDL_GetError();
+    for (Uint32 &pixel : pixels) {
+      pixel |= 0xFF000000;
+    }
+    return pixels;
+  }
+
+  // A texture of W by H pixels, all of one colour.
+  SDL_Texture *SOLID(int w, int h, Uint32 argb) {
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, argb);
+    SDL_Texture *t = SDL_CreateTextureFromSurface(RENDER, s);
+    SDL_FreeSurface(s);
+    return t;
+  }
+
+  SDL_Surface *frame_ = nullptr;
+};
+
+// What the font makes of TXT on its own: the frame must show exactly this.
+struct Glyphs {
+  explicit Glyphs(const char *txt, SDL_Color c = {255, 255, 255, 255}) {
+    SDL_Surface *raw = TTF_RenderText_Blended(FONT, txt, c);
+    surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+  }
+  ~Glyphs() { SDL_FreeSurface(surface); }
+  Glyphs(const Glyphs &) = delete;
+  Glyphs &operator=(const Glyphs &) = delete;
+  Uint32 at(int x, int y) const {
+    return static_cast<const Uint32 *>(surface->pixels)[y * surface->pitch / 4 + x];
+  }
+  bool ink(int x, int y) const { return (at(x, y) >> 24) == 0xFF; }
+  SDL_Surface *surface = nullptr;
+};
+
+TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
+  const struct {
+    int tex_w, tex_h;
+    SDL_Rect dest;
+  } cases[] = {{1, 1, {0, 80, 199, 99}}, {398, 198, {0, 80, 199, 99}}, {7, 3, {13, 5, 50, 200}},
+               {500, 600, {300, 470, 40, 40}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tex_w << "x" << c.tex_h);
+    SDL_RenderClear(RENDER);
+    SDL_Texture *tex = SOLID(c.tex_w, c.tex_h, BLUE);
+    DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
+    const std::vector<Uint32> pixels = READBACK();
+    int wrong = 0;
+    for (int y = 0; y < FRAME_H; ++y) {
+      for (int x = 0; x < FRAME_W; ++x) {
+        const SDL_Point p = {x, y};
+        const Uint32 want = SDL_PointInRect(&p, &c.dest) ? BLUE : BLACK;
+        wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    SDL_DestroyTexture(tex);
+  }
+}
+
+TEST_F(Drawing, DrawScalesTheWholePicture) {
+  // A 2x2 picture stretched to 200x100: each quarter of the rectangle is one of its pixels.
+  const Uint32 corners[4] = {RED, BLUE, 0xFF00FF00, 0xFFFFFFFF};
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(corners), 2, 2, 32, 8,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture *tex = SDL_CreateTextureFromSurface(RENDER, s);
+  SDL_FreeSurface(s);
+  DRAW(tex, 10, 20, 200, 100);
+  const std::vector<Uint32> pixels = READBACK();
+  for (int y = 20; y < 120; ++y) {
+    for (int x = 10; x < 210; ++x) {
+      const int corner = (y - 20) / 50 * 2 + (x - 10) / 100;
+      ASSERT_EQ(pixels[static_cast<size_t>(y * FRAME_W + x)], corners[corner]) << x << "," << y;
+    }
+  }
+  SDL_DestroyTexture(tex);
+}
+
+TEST_F(Drawing, TextLandsAtItsPointAtNaturalSize) {
+  const struct {
+    const char *txt;
+    int x, y;
+  } cases[] = {{"SDL ON ANDROID", 100, 185}, {"FPS:1", 20, 20}, {"A much longer line of text here", 0, 300}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.txt);
+    SDL_RenderClear(RENDER);
+    RENDERTEXT(c.txt, c.x, c.y, 255, 0, 0);
+    const Glyphs want(c.txt);
+    const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
+    const std::vector<Uint32> pixels = READBACK();
+    int wrong = 0, inked = 0;
+    for (int y = 0; y < FRAME_H; ++y) {
+      for (int x = 0; x < FRAME_W; ++x) {
+        const SDL_Point p = {x, y};
+        const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
+        wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] != (ink ? RED : BLACK);
+        inked += ink;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inked, 0);
+  }
+}
+
+TEST_F(Drawing, TextColourKeepsTheLowByteOfEachComponent) {
+  const struct {
+    int r, g, b;
+    SDL_Color drawn;
+  } cases[] = {{255, 0, 0, {255, 0, 0, 255}},    {256, 511, 255, {0, 255, 255, 255}},
+               {511, 256, 0, {255, 0, 0, 255}},  {-1, 0x1FF00, 0x180, {255, 0, 128, 255}}};
+  const Glyphs shape("H");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    SDL_RenderClear(RENDER);
+    RENDERTEXT("H", 0, 0, c.r, c.g, c.b);
+    const std::vector<Uint32> pixels = READBACK();
+    for (int y = 0; y < shape.surface->h; ++y) {
+      for (int x = 0; x < shape.surface->w; ++x) {
+        const Uint32 want = shape.ink(x, y) ? ARGB(c.drawn) : BLACK;
+        ASSERT_EQ(pixels[static_cast<size_t>(y * FRAME_W + x)], want) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
+  SDL_Texture *backdrop = SOLID(1, 1, BLUE);
+  DRAW(backdrop, 0, 0, FRAME_W, FRAME_H);
+  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
+  const Glyphs want("SDL ON ANDROID");
+  const std::vector<Uint32> pixels = READBACK();
+  for (int y = 0; y < want.surface->h; ++y) {
+    for (int x = 0; x < want.surface->w; ++x) {
+      ASSERT_EQ(pixels[static_cast<size_t>((185 + y) * FRAME_W + 100 + x)],
+                want.ink(x, y) ? RED : BLUE)
+          << x << "," << y;
+    }
+  }
+  SDL_DestroyTexture(backdrop);
+}
+
+TEST_F(Drawing, TextLeavesNoSurfaceOrTextureBehind) {
+  const auto frames = [this] {
+    for (int i = 0; i < 100; ++i) {
+      RENDERTEXT("FPS:" + std::to_string(i), 20, 20, 255, 0, 255);
+    }
+    READBACK();
+  };
+  frames();  // fills SDL_ttf's glyph cache and the renderer's command buffers, which they keep
+  const int before = SDL_GetNumAllocations();
+  frames();
+  EXPECT_EQ(SDL_GetNumAllocations(), before);
+  EXPECT_EQ(FNTTEXTURE, nullptr);
+}
+
+TEST_F(Drawing, TextWithNothingToDrawDrawsNothing) {
+  RENDERTEXT("", 20, 20, 255, 0, 255);  // SDL_ttf gives no surface for an empty text
+  TTF_CloseFont(FONT);
+  FONT = nullptr;
+  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);  // nor without a font
+  for (Uint32 pixel : READBACK()) {
+    ASSERT_EQ(pixel, BLACK);
+  }
+}
+
+TEST_F(Drawing, FrameShowsLogoCaptionAndReadOutOnBlack) {
+  IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
+  ASSERT_NE(IMAGE, nullptr) << SDL_GetError();
+  LASTFPSCOUNT = 0;
+  FPSCOUNT = 1;
+  DRAWFRAME();
+
+  // The same frame built from its parts.
+  SDL_Surface *want = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(want, nullptr, BLACK);
+  SDL_Surface *logo = IMG_Load(MW_SOURCE_DIR "/data/SDL_logo.png");
+  SDL_SetSurfaceBlendMode(logo, SDL_BLENDMODE_BLEND);
+  SDL_Rect logo_box = {0, 80, 199, 99};
+  SDL_BlitScaled(logo, nullptr, want, &logo_box);
+  for (const auto &[txt, x, y, colour] :
+       {std::tuple{"SDL ON ANDROID", 100, 185, SDL_Color{255, 0, 0, 255}},
+        std::tuple{"FPS:1", 20, 20, SDL_Color{255, 0, 255, 255}}}) {
+    SDL_Surface *text = TTF_RenderText_Blended(FONT, txt, colour);
+    SDL_Rect box = {x, y, text->w, text->h};
+    SDL_BlitSurface(text, nullptr, want, &box);
+    SDL_FreeSurface(text);
+  }
+
+  const std::vector<Uint32> pixels = READBACK();
+  int wrong = 0;
+  for (int y = 0; y < FRAME_H; ++y) {
+    for (int x = 0; x < FRAME_W; ++x) {
+      wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] !=
+               (static_cast<const Uint32 *>(want->pixels)[y * want->pitch / 4 + x] | 0xFF000000);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  SDL_FreeSurface(logo);
+  SDL_FreeSurface(want);
+  SDL_DestroyTexture(IMAGE);
+  IMAGE = nullptr;
+}
+
+}  // namespace

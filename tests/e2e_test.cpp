@@ -1,0 +1,403 @@
+// The built program, run as a user runs it, in a real window on a virtual X
+// display: what it shows, how it ends, and what it says when it cannot start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SDL_image.h"
+#include "SDL_ttf.h"
+#include "app.hpp"
+#include "drawing.hpp"
+#include "frame_timing.hpp"
+
+// Last: Xlib defines macros such as None and Bool that clash with the rest.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int FRAME_W = 320;
+constexpr int FRAME_H = 480;
+
+// The program running in a child process, its stderr on a pipe.
+class Program {
+ public:
+  explicit Program(const fs::path &dir, const std::map<std::string, std::optional<std::string>> &env = {}) {
+    int err[2];
+    EXPECT_EQ(pipe(err), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(err[1], STDERR_FILENO);
+      close(err[0]);
+      close(err[1]);
+      for (const auto &[name, value] : env) {
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+      }
+      if (chdir(dir.c_str()) == 0) {
+        execl(MW_PROGRAM, MW_PROGRAM, static_cast<char *>(nullptr));
+      }
+      _exit(127);
+    }
+    close(err[1]);
+    stderr_ = err[0];
+    fcntl(stderr_, F_SETFL, O_NONBLOCK);
+  }
+  Program(const Program &) = delete;
+  Program &operator=(const Program &) = delete;
+  ~Program() {
+    if (!status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(stderr_);
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The exit status once the program has ended by itself within the time, -1 for a signal.
+  std::optional<int> EXITED(std::chrono::milliseconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (!status_ && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    return status_;
+  }
+
+  std::string STDERR() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(stderr_, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stderr_ = -1;
+  std::optional<int> status_;
+};
+
+// The X display the tests run on, and the program's window on it.
+class Screen {
+ public:
+  Screen() : display_(XOpenDisplay(nullptr)) {}
+  ~Screen() {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+  Screen(const Screen &) = delete;
+  Screen &operator=(const Screen &) = delete;
+
+  bool OPEN() const { return display_ != nullptr; }
+
+  // The mapped window that the process PID put up, or 0 when none shows within the time.
+  Window WINDOW_OF(pid_t pid, std::chrono::milliseconds within) {
+    const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", False);
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+      Window found = 0;
+      for (unsigned i = 0; i < count && found == 0; ++i) {
+        if (PID_OF(children[i], wm_pid) == pid && VIEWABLE(children[i])) {
+          found = children[i];
+        }
+      }
+      XFree(children);
+      if (found != 0) {
+        return found;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+  }
+
+  // The window's pixels, one ARGB value each.
+  std::vector<Uint32> PIXELS(Window window) {
+    XImage *image = XGetImage(display_, window, 0, 0, FRAME_W, FRAME_H, AllPlanes, ZPixmap);
+    std::vector<Uint32> pixels;
+    if (image == nullptr) {
+      return pixels;
+    }
+    for (int y = 0; y < FRAME_H; ++y) {
+      for (int x = 0; x < FRAME_W; ++x) {
+        pixels.push_back(0xFF000000u | static_cast<Uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
+      }
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // What a window manager sends when the window's close button is clicked.
+  void REQUEST_CLOSE(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+  }
+
+ private:
+  long PID_OF(Window window, Atom wm_pid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (items == 1) {
+        pid = *reinterpret_cast<long *>(data);
+      }
+      XFree(data);
+    }
+    return pid;
+  }
+
+  bool VIEWABLE(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+  }
+
+  Display *display_;
+};
+
+// Types keys into the focused window as a keyboard would.
+int TYPE(Window window, const std::string &keys) {
+  const std::string command =
+      "xdotool windowfocus --sync " + std::to_string(window) + " key --delay 50 " + keys;
+  return std::system(command.c_str());
+}
+
+// The frame the program draws, made with its own drawing code on SDL's
+// software renderer, with the read-out showing FPS.
+std::vector<Uint32> REFERENCE_FRAME(int32_t fps) {
+  SDL_Surface *frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
+  RENDER = SDL_CreateSoftwareRenderer(frame);
+  TTF_Init();
+  FONT = TTF_OpenFont("data/pf_ronda_seven.ttf", 18);
+  IMAGE = IMG_LoadTexture(RENDER, "data/SDL_logo.png");
+  LASTFPSCOUNT = fps;
+  FPSCOUNT = 0;
+  DRAWFRAME();
+  std::vector<Uint32> pixels(FRAME_W * FRAME_H);
+  SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), FRAME_W * 4);
+  for (Uint32 &pixel : pixels) {
+    pixel |= 0xFF000000;  // a window shows no alpha
+  }
+  TTF_CloseFont(FONT);
+  TTF_Quit();
+  SDL_DestroyTexture(IMAGE);
+  SDL_DestroyRenderer(RENDER);
+  SDL_FreeSurface(frame);
+  FONT = nullptr;
+  IMAGE = nullptr;
+  RENDER = nullptr;
+  return pixels;
+}
+
+bool SAVE_PNG(const std::vector<Uint32> &pixels, const fs::path &path) {
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), FRAME_W, FRAME_H,
+                                                      32, FRAME_W * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool saved = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return saved;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(screen_.OPEN()) << "no X display: run under tests/with-xvfb"; }
+  Screen screen_;
+};
+
+TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
+  Program program(MW_SOURCE_DIR);
+  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  ASSERT_NE(window, 0u) << program.STDERR();
+  std::this_thread::sleep_for(1500ms);  // past the first counting window
+  const std::vector<Uint32> shown = screen_.PIXELS(window);
+  ASSERT_EQ(shown.size(), size_t{FRAME_W * FRAME_H});
+  SAVE_PNG(shown, fs::path(MW_BINARY_DIR) / "screenshot.png");
+
+  // The read-out's digits change from frame to frame: beyond "FPS:" they
+  // are only checked for being magenta or black.
+  TTF_Init();
+  TTF_Font *font = TTF_OpenFont("data/pf_ronda_seven.ttf", 18);
+  int prefix_w = 0, text_h = 0;
+  TTF_SizeText(font, "FPS:", &prefix_w, &text_h);
+  TTF_CloseFont(font);
+  TTF_Quit();
+  const SDL_Rect digits = {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
+
+  const std::vector<Uint32> want = REFERENCE_FRAME(8);
+  int wrong = 0, magenta_digits = 0;
+  for (int y = 0; y < FRAME_H; ++y) {
+    for (int x = 0; x < FRAME_W; ++x) {
+      const Uint32 got = shown[static_cast<size_t>(y * FRAME_W + x)];
+      const SDL_Point p = {x, y};
+      if (SDL_PointInRect(&p, &digits)) {
+        wrong += got != 0xFF000000 && got != 0xFFFF00FF;
+        magenta_digits += got == 0xFFFF00FF;
+      } else {
+        wrong += got != want[static_cast<size_t>(y * FRAME_W + x)];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "see " << MW_BINARY_DIR << "/screenshot.png";
+  EXPECT_GT(magenta_digits, 0) << "the read-out shows a number";
+  EXPECT_FALSE(program.EXITED(0ms));
+}
+
+TEST_F(EndToEnd, OtherKeysDoNothingAndEscapeEndsWithZero) {
+  Program program(MW_SOURCE_DIR);
+  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  ASSERT_NE(window, 0u) << program.STDERR();
+  ASSERT_EQ(TYPE(window, "space q Return"), 0);
+  EXPECT_FALSE(program.EXITED(500ms)) << "ended on another key";
+  ASSERT_EQ(TYPE(window, "Escape"), 0);
+  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.STDERR(), "");
+}
+
+TEST_F(EndToEnd, ClosingTheWindowEndsWithZero) {
+  Program program(MW_SOURCE_DIR);
+  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  ASSERT_NE(window, 0u) << program.STDERR();
+  screen_.REQUEST_CLOSE(window);
+  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.STDERR(), "");
+}
+
+TEST_F(EndToEnd, TerminationSignalEndsWithZero) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Program program(MW_SOURCE_DIR);
+    ASSERT_NE(screen_.WINDOW_OF(program.pid(), 5s), 0u) << program.STDERR();
+    kill(program.pid(), signal);
+    EXPECT_EQ(program.EXITED(2s), 0);
+    EXPECT_EQ(program.STDERR(), "");
+  }
+}
+
+// A working folder laid out for one start-up case.
+class Folder {
+ public:
+  Folder() : path_(fs::temp_directory_path() / ("main_windows-" + std::to_string(getpid()) + "-" +
+                                                std::to_string(next_++))) {
+    fs::create_directories(path_);
+  }
+  ~Folder() { fs::remove_all(path_); }
+  Folder(const Folder &) = delete;
+  Folder &operator=(const Folder &) = delete;
+  const fs::path &path() const { return path_; }
+  void COPY(const char *name) {
+    fs::create_directories(path_ / "data");
+    fs::copy_file(fs::path(MW_SOURCE_DIR) / "data" / name, path_ / "data" / name);
+  }
+  void WRITE(const char *name, const char *text) {
+    fs::create_directories(path_ / "data");
+    std::ofstream(path_ / "data" / name) << text;
+  }
+
+ private:
+  static inline int next_ = 0;
+  fs::path path_;
+};
+
+TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
+  constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
+  constexpr const char *LOGO_FILE = "SDL_logo.png";
+  const std::string font_missing =
+      "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't open data/pf_ronda_seven.ttf\n";
+  const struct {
+    const char *what;
+    void (*lay_out)(Folder &);
+    std::string said;
+  } cases[] = {
+      {"no data folder", [](Folder &) {}, font_missing},
+      {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font_missing},
+      {"font not a font",
+       [](Folder &f) {
+         f.WRITE(FONT_FILE, "not a font\n");
+         f.COPY(LOGO_FILE);
+       },
+       "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't load font file\n"},
+      {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); },
+       "main_windows: cannot load logo data/SDL_logo.png: Couldn't open data/SDL_logo.png\n"},
+      {"logo not a picture",
+       [](Folder &f) {
+         f.COPY(FONT_FILE);
+         f.WRITE(LOGO_FILE, "not a picture\n");
+       },
+       "main_windows: cannot load logo data/SDL_logo.png: Unsupported image format\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    c.lay_out(folder);
+    Program program(folder.path());
+    EXPECT_EQ(program.EXITED(2s), 1);
+    EXPECT_EQ(program.STDERR(), c.said);
+  }
+}
+
+// A desktop session without a display still has its runtime folder; without
+// one, the Wayland client library adds a complaint of its own.
+std::map<std::string, std::optional<std::string>> NO_DISPLAY(const fs::path &runtime) {
+  return {{"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"SDL_VIDEODRIVER", std::nullopt},
+          {"XDG_RUNTIME_DIR", runtime.string()}};
+}
+
+TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
+  Folder runtime;
+  fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+  Program program(MW_SOURCE_DIR, NO_DISPLAY(runtime.path()));
+  EXPECT_EQ(program.EXITED(2s), 1);
+  EXPECT_EQ(program.STDERR(), "main_windows: no display found: SDL fell back to its offscreen video driver\n");
+}
+
+TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
+  Folder runtime;
+  fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+  auto env = NO_DISPLAY(runtime.path());
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  Program program(MW_SOURCE_DIR, env);
+  EXPECT_FALSE(program.EXITED(1s)) << program.STDERR();
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.STDERR(), "");
+}
+
+}  // namespace
