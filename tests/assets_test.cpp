@@ -1,0 +1,212 @@
+// Checks that the data files in data/ load in SDL_ttf and SDL_image and come
+// out as designed: the font at 18 points draws every font pixel as a solid
+// 2x2 block with no blended edges, and the logo is 398x198 with hard-edged
+// paint on a transparent ground, clean at half size.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "SDL.h"
+#include "SDL_image.h"
+#include "SDL_ttf.h"
+
+namespace {
+
+const std::string kFontPath = std::string(MW_SOURCE_DIR) + "/data/pf_ronda_seven.ttf";
+const std::string kLogoPath = std::string(MW_SOURCE_DIR) + "/data/SDL_logo.png";
+
+constexpr int kPointSize = 18;
+constexpr int kFontPixel = 2;               // screen pixels per font pixel at 18 points
+constexpr int kAscent = 7 * kFontPixel;     // cap height and ascender
+constexpr int kDescent = 2 * kFontPixel;    // room below the baseline
+constexpr int kAdvance = 6 * kFontPixel;    // 5 columns of ink and 1 of space
+
+// What an RGBA picture holds, read from its alpha channel.
+struct AlphaSummary {
+  int width = 0;
+  int height = 0;
+  long ink = 0;          // pixels with alpha 255
+  long transparent = 0;  // pixels with alpha 0
+  long partial = 0;      // anything in between
+  int minX = -1, maxX = -1, minY = -1, maxY = -1;  // bounds of non-zero alpha
+  long unevenBlocks = 0;  // 2x2 blocks at even coordinates that are not one colour
+};
+
+AlphaSummary summarize(SDL_Surface* source) {
+  AlphaSummary s;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+  if (rgba == nullptr) {
+    ADD_FAILURE() << "SDL_ConvertSurfaceFormat: " << SDL_GetError();
+    return s;
+  }
+  s.width = rgba->w;
+  s.height = rgba->h;
+  const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch) +
+                           static_cast<std::size_t>(x) * 4U;
+    return bytes + at;  // R, G, B, A in memory order for RGBA32
+  };
+  for (int y = 0; y < rgba->h; ++y) {
+    for (int x = 0; x < rgba->w; ++x) {
+      const std::uint8_t a = pixel(x, y)[3];
+      if (a == 0) {
+        ++s.transparent;
+        continue;
+      }
+      if (a == 255) {
+        ++s.ink;
+      } else {
+        ++s.partial;
+      }
+      if (s.minX < 0 || x < s.minX) s.minX = x;
+      if (x > s.maxX) s.maxX = x;
+      if (s.minY < 0) s.minY = y;
+      s.maxY = y;
+    }
+  }
+  for (int y = 0; y + 1 < rgba->h; y += 2) {
+    for (int x = 0; x + 1 < rgba->w; x += 2) {
+      const std::uint8_t* p = pixel(x, y);
+      for (const std::uint8_t* q : {pixel(x + 1, y), pixel(x, y + 1), pixel(x + 1, y + 1)}) {
+        if (q[3] != p[3] || (p[3] != 0 && (q[0] != p[0] || q[1] != p[1] || q[2] != p[2]))) {
+          ++s.unevenBlocks;
+          break;
+        }
+      }
+    }
+  }
+  SDL_FreeSurface(rgba);
+  return s;
+}
+
+class AssetFont : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    font_ = TTF_OpenFont(kFontPath.c_str(), kPointSize);
+    ASSERT_NE(font_, nullptr) << kFontPath << ": " << TTF_GetError();
+  }
+  void TearDown() override {
+    if (font_ != nullptr) TTF_CloseFont(font_);
+    TTF_Quit();
+    SDL_Quit();
+  }
+  TTF_Font* font_ = nullptr;
+};
+
+TEST_F(AssetFont, OpensAt18PointsWithTheDesignedLineMetrics) {
+  EXPECT_EQ(TTF_FontAscent(font_), kAscent);
+  EXPECT_EQ(TTF_FontDescent(font_), -kDescent);
+  EXPECT_EQ(TTF_FontHeight(font_), kAscent + kDescent);
+  EXPECT_EQ(TTF_FontLineSkip(font_), kAscent + kDescent);
+  EXPECT_TRUE(TTF_FontFaceIsFixedWidth(font_));
+  const char* family = TTF_FontFaceFamilyName(font_);
+  ASSERT_NE(family, nullptr);
+  EXPECT_STREQ(family, "Main Windows Pixel");
+}
+
+TEST_F(AssetFont, EveryPrintableAsciiCharacterHasAWholeBlockGlyph) {
+  for (Uint32 ch = 32; ch <= 126; ++ch) {
+    SCOPED_TRACE(testing::Message() << "character " << ch << " '" << static_cast<char>(ch) << "'");
+    EXPECT_TRUE(TTF_GlyphIsProvided32(font_, ch));
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    ASSERT_EQ(TTF_GlyphMetrics32(font_, ch, &minX, &maxX, &minY, &maxY, &advance), 0)
+        << TTF_GetError();
+    EXPECT_EQ(advance, kAdvance);
+    if (ch == ' ') continue;  // no ink, no box
+    // Ink edges on font-pixel boundaries, inside the cell.
+    for (int edge : {minX, maxX, minY, maxY}) EXPECT_EQ(edge % kFontPixel, 0) << edge;
+    EXPECT_GE(minX, 0);
+    EXPECT_LE(maxX, advance - kFontPixel);
+    EXPECT_LE(maxY, kAscent);
+    EXPECT_GE(minY, -kDescent);
+  }
+}
+
+TEST_F(AssetFont, CharactersOutsideTheSetFallBackToTheBox) {
+  for (Uint32 ch : {0xE9U, 0x20ACU, 0x4E2DU}) {  // e acute, euro sign, a CJK ideograph
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << ch);
+    EXPECT_FALSE(TTF_GlyphIsProvided32(font_, ch));
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    ASSERT_EQ(TTF_GlyphMetrics32(font_, ch, &minX, &maxX, &minY, &maxY, &advance), 0);
+    EXPECT_EQ(advance, kAdvance);
+    EXPECT_EQ(maxY, kAscent);  // a full-height box, not an empty glyph
+    EXPECT_EQ(minY, 0);
+    EXPECT_GT(maxX, minX);
+  }
+}
+
+struct TextCase {
+  const char* name;
+  const char* text;
+  int inkTop;     // first row with ink, counted from the top of the surface
+  int inkBottom;  // last row with ink
+};
+
+// Shown in test names (CTest puts the printed value in place of the index).
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class AssetText : public AssetFont, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(AssetText, RendersSharpAndSpansTheDesignedRows) {
+  const TextCase& c = GetParam();
+  SCOPED_TRACE(c.text);
+  SDL_Surface* surface = TTF_RenderText_Blended(font_, c.text, SDL_Color{255, 0, 0, 255});
+  ASSERT_NE(surface, nullptr) << TTF_GetError();
+  const AlphaSummary s = summarize(surface);
+  SDL_FreeSurface(surface);
+
+  EXPECT_EQ(s.height, kAscent + kDescent);
+  EXPECT_EQ(s.width, kAdvance * static_cast<int>(std::string(c.text).size()));
+  EXPECT_GT(s.ink, 0);
+  EXPECT_EQ(s.partial, 0) << "pixels with alpha between 0 and 255";
+  EXPECT_EQ(s.unevenBlocks, 0) << "font pixels not drawn as whole 2x2 blocks";
+  EXPECT_EQ(s.minY, c.inkTop);
+  EXPECT_EQ(s.maxY, c.inkBottom);
+  EXPECT_EQ(s.minX, 0) << "first glyph starts at the left edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, AssetText,
+    ::testing::Values(
+        // The program's own caption and read-out: capitals and digits fill
+        // exactly the 14 rows above the baseline.
+        TextCase{"Caption", "SDL ON ANDROID", 0, kAscent - 1},
+        TextCase{"ReadOut", "FPS:0123456789", 0, kAscent - 1},
+        // x-height letters start 2 font pixels down; descenders use the
+        // whole height.
+        TextCase{"XHeight", "mnoxz", 2 * kFontPixel, kAscent - 1},
+        TextCase{"Descenders", "Agjpqy", 0, kAscent + kDescent - 1}));
+
+TEST(AssetLogo, Is398x198WithHardEdgedPaintOnTransparency) {
+  ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+  ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
+  SDL_Surface* logo = IMG_Load(kLogoPath.c_str());
+  ASSERT_NE(logo, nullptr) << kLogoPath << ": " << IMG_GetError();
+  EXPECT_TRUE(SDL_ISPIXELFORMAT_ALPHA(logo->format->format));
+  const AlphaSummary s = summarize(logo);
+  SDL_FreeSurface(logo);
+  IMG_Quit();
+  SDL_Quit();
+
+  EXPECT_EQ(s.width, 398);
+  EXPECT_EQ(s.height, 198);
+  EXPECT_GT(s.transparent, 0);
+  EXPECT_GT(s.ink, 0);
+  EXPECT_EQ(s.partial, 0);
+  // The program shows it at 199x99: whole 2x2 blocks halve without blending.
+  EXPECT_EQ(s.unevenBlocks, 0);
+  // Painted area keeps off the edges, so the corners are see-through.
+  EXPECT_GT(s.minX, 0);
+  EXPECT_GT(s.minY, 0);
+  EXPECT_LT(s.maxX, s.width - 1);
+  EXPECT_LT(s.maxY, s.height - 1);
+}
+
+}  // namespace
