@@ -1,0 +1,26 @@
+// Linked into every program of the sanitizer build. The leak checker passes
+// over what the system libraries keep for the life of the process; anything
+// of the program's own that leaks still fails the run.
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+extern "C" const char *__asan_default_options() { return "detect_leaks=1"; }
+
+// D-Bus keeps its connection's buffers until the process ends.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+// Quiet about that, so that the program's stderr stays its own.
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+
+#ifdef MW_GL_DRIVER
+// Mesa loads its GL driver when a window is made and unloads it when the
+// window goes, and the leak checker would then see what the driver keeps as
+// leaks from nowhere. Held from the start, the driver stays, and so does
+// what it keeps.
+__attribute__((constructor)) static void HOLD_GL_DRIVER() {
+  for (const char *library : {MW_GL_DRIVER, "libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
+    dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+}
+#endif
