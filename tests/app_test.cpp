@@ -1,10 +1,11 @@
 // Start-up, event dispatch and the frame loop on a real window, with events
 // pushed into SDL's own queue.
+#include "app.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app.hpp"
 #include "frame_timing.hpp"
 
 namespace {

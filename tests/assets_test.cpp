@@ -20,32 +20,32 @@ const std::string kFontPath = std::string(MW_SOURCE_DIR) + "/data/pf_ronda_seven
 const std::string kLogoPath = std::string(MW_SOURCE_DIR) + "/data/SDL_logo.png";
 
 constexpr int kPointSize = 18;
-constexpr int kFontPixel = 2;               // screen pixels per font pixel at 18 points
-constexpr int kAscent = 7 * kFontPixel;     // cap height and ascender
-constexpr int kDescent = 2 * kFontPixel;    // room below the baseline
-constexpr int kAdvance = 6 * kFontPixel;    // 5 columns of ink and 1 of space
+constexpr int kFontPixel = 2;             // screen pixels per font pixel at 18 points
+constexpr int kAscent = 7 * kFontPixel;   // cap height and ascender
+constexpr int kDescent = 2 * kFontPixel;  // room below the baseline
+constexpr int kAdvance = 6 * kFontPixel;  // 5 columns of ink and 1 of space
 
 // What an RGBA picture holds, read from its alpha channel.
 struct AlphaSummary {
   int width = 0;
   int height = 0;
-  long ink = 0;          // pixels with alpha 255
-  long transparent = 0;  // pixels with alpha 0
-  long partial = 0;      // anything in between
+  long ink = 0;                                    // pixels with alpha 255
+  long transparent = 0;                            // pixels with alpha 0
+  long partial = 0;                                // anything in between
   int minX = -1, maxX = -1, minY = -1, maxY = -1;  // bounds of non-zero alpha
-  long unevenBlocks = 0;  // 2x2 blocks at even coordinates that are not one colour
+  long unevenBlocks = 0;                           // 2x2 blocks at even coordinates that are not one colour
 };
 
-AlphaSummary summarize(SDL_Surface* source) {
+AlphaSummary summarize(SDL_Surface *source) {
   AlphaSummary s;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_Surface *rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
   if (rgba == nullptr) {
     ADD_FAILURE() << "SDL_ConvertSurfaceFormat: " << SDL_GetError();
     return s;
   }
   s.width = rgba->w;
   s.height = rgba->h;
-  const auto* bytes = static_cast<const std::uint8_t*>(rgba->pixels);
+  const auto *bytes = static_cast<const std::uint8_t *>(rgba->pixels);
   const auto pixel = [&](int x, int y) {
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch) +
                            static_cast<std::size_t>(x) * 4U;
@@ -71,8 +71,8 @@ AlphaSummary summarize(SDL_Surface* source) {
   }
   for (int y = 0; y + 1 < rgba->h; y += 2) {
     for (int x = 0; x + 1 < rgba->w; x += 2) {
-      const std::uint8_t* p = pixel(x, y);
-      for (const std::uint8_t* q : {pixel(x + 1, y), pixel(x, y + 1), pixel(x + 1, y + 1)}) {
+      const std::uint8_t *p = pixel(x, y);
+      for (const std::uint8_t *q : {pixel(x + 1, y), pixel(x, y + 1), pixel(x + 1, y + 1)}) {
         if (q[3] != p[3] || (p[3] != 0 && (q[0] != p[0] || q[1] != p[1] || q[2] != p[2]))) {
           ++s.unevenBlocks;
           break;
@@ -97,7 +97,7 @@ class AssetFont : public ::testing::Test {
     TTF_Quit();
     SDL_Quit();
   }
-  TTF_Font* font_ = nullptr;
+  TTF_Font *font_ = nullptr;
 };
 
 TEST_F(AssetFont, OpensAt18PointsWithTheDesignedLineMetrics) {
@@ -106,7 +106,7 @@ TEST_F(AssetFont, OpensAt18PointsWithTheDesignedLineMetrics) {
   EXPECT_EQ(TTF_FontHeight(font_), kAscent + kDescent);
   EXPECT_EQ(TTF_FontLineSkip(font_), kAscent + kDescent);
   EXPECT_TRUE(TTF_FontFaceIsFixedWidth(font_));
-  const char* family = TTF_FontFaceFamilyName(font_);
+  const char *family = TTF_FontFaceFamilyName(font_);
   ASSERT_NE(family, nullptr);
   EXPECT_STREQ(family, "Main Windows Pixel");
 }
@@ -116,8 +116,7 @@ TEST_F(AssetFont, EveryPrintableAsciiCharacterHasAWholeBlockGlyph) {
     SCOPED_TRACE(testing::Message() << "character " << ch << " '" << static_cast<char>(ch) << "'");
     EXPECT_TRUE(TTF_GlyphIsProvided32(font_, ch));
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    ASSERT_EQ(TTF_GlyphMetrics32(font_, ch, &minX, &maxX, &minY, &maxY, &advance), 0)
-        << TTF_GetError();
+    ASSERT_EQ(TTF_GlyphMetrics32(font_, ch, &minX, &maxX, &minY, &maxY, &advance), 0) << TTF_GetError();
     EXPECT_EQ(advance, kAdvance);
     if (ch == ' ') continue;  // no ink, no box
     // Ink edges on font-pixel boundaries, inside the cell.
@@ -143,21 +142,21 @@ TEST_F(AssetFont, CharactersOutsideTheSetFallBackToTheBox) {
 }
 
 struct TextCase {
-  const char* name;
-  const char* text;
+  const char *name;
+  const char *text;
   int inkTop;     // first row with ink, counted from the top of the surface
   int inkBottom;  // last row with ink
 };
 
 // Shown in test names (CTest puts the printed value in place of the index).
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 
 class AssetText : public AssetFont, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(AssetText, RendersSharpAndSpansTheDesignedRows) {
-  const TextCase& c = GetParam();
+  const TextCase &c = GetParam();
   SCOPED_TRACE(c.text);
-  SDL_Surface* surface = TTF_RenderText_Blended(font_, c.text, SDL_Color{255, 0, 0, 255});
+  SDL_Surface *surface = TTF_RenderText_Blended(font_, c.text, SDL_Color{255, 0, 0, 255});
   ASSERT_NE(surface, nullptr) << TTF_GetError();
   const AlphaSummary s = summarize(surface);
   SDL_FreeSurface(surface);
@@ -172,22 +171,21 @@ TEST_P(AssetText, RendersSharpAndSpansTheDesignedRows) {
   EXPECT_EQ(s.minX, 0) << "first glyph starts at the left edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, AssetText,
-    ::testing::Values(
-        // The program's own caption and read-out: capitals and digits fill
-        // exactly the 14 rows above the baseline.
-        TextCase{"Caption", "SDL ON ANDROID", 0, kAscent - 1},
-        TextCase{"ReadOut", "FPS:0123456789", 0, kAscent - 1},
-        // x-height letters start 2 font pixels down; descenders use the
-        // whole height.
-        TextCase{"XHeight", "mnoxz", 2 * kFontPixel, kAscent - 1},
-        TextCase{"Descenders", "Agjpqy", 0, kAscent + kDescent - 1}));
+INSTANTIATE_TEST_SUITE_P(Strings, AssetText,
+                         ::testing::Values(
+                             // The program's own caption and read-out: capitals and digits fill
+                             // exactly the 14 rows above the baseline.
+                             TextCase{"Caption", "SDL ON ANDROID", 0, kAscent - 1},
+                             TextCase{"ReadOut", "FPS:0123456789", 0, kAscent - 1},
+                             // x-height letters start 2 font pixels down; descenders use the
+                             // whole height.
+                             TextCase{"XHeight", "mnoxz", 2 * kFontPixel, kAscent - 1},
+                             TextCase{"Descenders", "Agjpqy", 0, kAscent + kDescent - 1}));
 
 TEST(AssetLogo, Is398x198WithHardEdgedPaintOnTransparency) {
   ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
   ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0) << IMG_GetError();
-  SDL_Surface* logo = IMG_Load(kLogoPath.c_str());
+  SDL_Surface *logo = IMG_Load(kLogoPath.c_str());
   ASSERT_NE(logo, nullptr) << kLogoPath << ": " << IMG_GetError();
   EXPECT_TRUE(SDL_ISPIXELFORMAT_ALPHA(logo->format->format));
   const AlphaSummary s = summarize(logo);

@@ -1,5 +1,7 @@
 // Image and text drawing on SDL's software renderer over a memory surface,
 // checked pixel by pixel.
+#include "drawing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "app.hpp"
-#include "drawing.hpp"
 #include "frame_timing.hpp"
 
 namespace {
@@ -21,9 +22,7 @@ constexpr Uint32 RED = 0xFFFF0000;
 constexpr Uint32 BLUE = 0xFF0000FF;
 constexpr const char *FONT_FILE = MW_SOURCE_DIR "/data/pf_ronda_seven.ttf";
 
-Uint32 ARGB(SDL_Color c) {
-  return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
-}
+Uint32 ARGB(SDL_Color c) { return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b}; }
 
 class Drawing : public ::testing::Test {
  protected:
@@ -51,9 +50,7 @@ class Drawing : public ::testing::Test {
   // renderer's own alpha channel is never seen.
   std::vector<Uint32> READBACK() {
     std::vector<Uint32> pixels(FRAME_W * FRAME_H);
-    EXPECT_EQ(SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                   FRAME_W * 4),
-              0)
+    EXPECT_EQ(SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), FRAME_W * 4), 0)
         << SDL_GetError();
     for (Uint32 &pixel : pixels) {
       pixel |= 0xFF000000;
@@ -94,7 +91,9 @@ TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
   const struct {
     int tex_w, tex_h;
     SDL_Rect dest;
-  } cases[] = {{1, 1, {0, 80, 199, 99}}, {398, 198, {0, 80, 199, 99}}, {7, 3, {13, 5, 50, 200}},
+  } cases[] = {{1, 1, {0, 80, 199, 99}},
+               {398, 198, {0, 80, 199, 99}},
+               {7, 3, {13, 5, 50, 200}},
                {500, 600, {300, 470, 40, 40}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.tex_w << "x" << c.tex_h);
@@ -163,8 +162,10 @@ TEST_F(Drawing, TextColourKeepsTheLowByteOfEachComponent) {
   const struct {
     int r, g, b;
     SDL_Color drawn;
-  } cases[] = {{255, 0, 0, {255, 0, 0, 255}},    {256, 511, 255, {0, 255, 255, 255}},
-               {511, 256, 0, {255, 0, 0, 255}},  {-1, 0x1FF00, 0x180, {255, 0, 128, 255}}};
+  } cases[] = {{255, 0, 0, {255, 0, 0, 255}},
+               {256, 511, 255, {0, 255, 255, 255}},
+               {511, 256, 0, {255, 0, 0, 255}},
+               {-1, 0x1FF00, 0x180, {255, 0, 128, 255}}};
   const Glyphs shape("H");
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
@@ -188,8 +189,7 @@ TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
   const std::vector<Uint32> pixels = READBACK();
   for (int y = 0; y < want.surface->h; ++y) {
     for (int x = 0; x < want.surface->w; ++x) {
-      ASSERT_EQ(pixels[static_cast<size_t>((185 + y) * FRAME_W + 100 + x)],
-                want.ink(x, y) ? RED : BLUE)
+      ASSERT_EQ(pixels[static_cast<size_t>((185 + y) * FRAME_W + 100 + x)], want.ink(x, y) ? RED : BLUE)
           << x << "," << y;
     }
   }
@@ -234,9 +234,8 @@ TEST_F(Drawing, FrameShowsLogoCaptionAndReadOutOnBlack) {
   SDL_SetSurfaceBlendMode(logo, SDL_BLENDMODE_BLEND);
   SDL_Rect logo_box = {0, 80, 199, 99};
   SDL_BlitScaled(logo, nullptr, want, &logo_box);
-  for (const auto &[txt, x, y, colour] :
-       {std::tuple{"SDL ON ANDROID", 100, 185, SDL_Color{255, 0, 0, 255}},
-        std::tuple{"FPS:1", 20, 20, SDL_Color{255, 0, 255, 255}}}) {
+  for (const auto &[txt, x, y, colour] : {std::tuple{"SDL ON ANDROID", 100, 185, SDL_Color{255, 0, 0, 255}},
+                                          std::tuple{"FPS:1", 20, 20, SDL_Color{255, 0, 255, 255}}}) {
     SDL_Surface *text = TTF_RenderText_Blended(FONT, txt, colour);
     SDL_Rect box = {x, y, text->w, text->h};
     SDL_BlitSurface(text, nullptr, want, &box);

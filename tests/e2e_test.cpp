@@ -173,8 +173,8 @@ class Screen {
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
         data != nullptr) {
       if (items == 1) {
         pid = *reinterpret_cast<long *>(data);
@@ -312,8 +312,9 @@ TEST_F(EndToEnd, TerminationSignalEndsWithZero) {
 // A working folder laid out for one start-up case.
 class Folder {
  public:
-  Folder() : path_(fs::temp_directory_path() / ("main_windows-" + std::to_string(getpid()) + "-" +
-                                                std::to_string(next_++))) {
+  Folder()
+      : path_(fs::temp_directory_path() /
+              ("main_windows-" + std::to_string(getpid()) + "-" + std::to_string(next_++))) {
     fs::create_directories(path_);
   }
   ~Folder() { fs::remove_all(path_); }
@@ -385,7 +386,8 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
   Program program(MW_SOURCE_DIR, NO_DISPLAY(runtime.path()));
   EXPECT_EQ(program.EXITED(2s), 1);
-  EXPECT_EQ(program.STDERR(), "main_windows: no display found: SDL fell back to its offscreen video driver\n");
+  EXPECT_EQ(program.STDERR(),
+            "main_windows: no display found: SDL fell back to its offscreen video driver\n");
 }
 
 TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {

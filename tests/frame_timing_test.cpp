@@ -1,9 +1,9 @@
 // The frame counter against sequences of frame ticks, and the read-out text.
+#include "frame_timing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "frame_timing.hpp"
 
 namespace {
 
@@ -25,23 +25,23 @@ void RESET(Uint32 window_start) {
   LASTFPSCOUNT = 0;
 }
 
+// clang-format off
 const Sequence SEQUENCES[] = {
     {"counts up from one during the first window", 0, {{16, 1}, {33, 2}, {50, 3}}},
-    {"a window closes only after more than 1000 ms, counting its closing frame",
-     0,
+    {"a window closes only after more than 1000 ms, counting its closing frame", 0,
      {{500, 1}, {1000, 2}, {1001, 3}, {1500, 3}}},
-    {"a drop shows after the slow window closes, a rise within the window",
-     0,
+    {"a drop shows after the slow window closes, a rise within the window", 0,
      {{250, 1}, {500, 2}, {750, 3}, {1001, 4},  // a window of 4
       {1600, 4}, {2002, 2},                     // a slow window of 2 keeps 4 until it closes
       {2100, 2}, {2200, 2}, {2300, 3}}},        // the running count overtakes 2
-    {"a start-up longer than a second closes the first window at once",
-     0,
+    {"a start-up longer than a second closes the first window at once", 0,
      {{1500, 1}, {2500, 1}, {2501, 2}}},
-    {"ticks wrapping at 2^32", 0xFFFFFE0C, {{0x000001F4, 1}, {0x000001F5, 2}, {0x00000300, 2}}},
+    {"ticks wrapping at 2^32", 0xFFFFFE0C,
+     {{0x000001F4, 1}, {0x000001F5, 2}, {0x00000300, 2}}},
     {"ticks passing 2^31 from its last tick before", 0x7FFFFFFF,
-     {{0x800003E8 - 1, 1}, {0x800003E8, 2}, {0x80000500, 2}}},
+     {{0x800003E7, 1}, {0x800003E8, 2}, {0x80000500, 2}}},
 };
+// clang-format on
 
 TEST(FrameCounter, ReadOutFollowsTheTickSequence) {
   for (const Sequence &sequence : SEQUENCES) {
