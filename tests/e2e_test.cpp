@@ -103,7 +103,11 @@ class Program {
 // The X display the tests run on, and the program's window on it.
 class Screen {
  public:
-  Screen() : display_(XOpenDisplay(nullptr)) {}
+  Screen() : display_(XOpenDisplay(nullptr)) {
+    // Windows come and go while the tree is searched (SDL makes a short-lived
+    // one while it sets up OpenGL); asking after a gone one is no error here.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+  }
   ~Screen() {
     if (display_ != nullptr) {
       XCloseDisplay(display_);
