@@ -279,7 +279,11 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   }
   EXPECT_EQ(wrong, 0) << "see " << MW_BINARY_DIR << "/screenshot.png";
   EXPECT_GT(magenta_digits, 0) << "the read-out shows a number";
-  EXPECT_FALSE(program.EXITED(0ms));
+
+  // Ended after many frames: in the sanitizer build this is the leak check of a long run.
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.EXITED(5s), 0);
+  EXPECT_EQ(program.STDERR(), "");
 }
 
 TEST_F(EndToEnd, OtherKeysDoNothingAndEscapeEndsWithZero) {
