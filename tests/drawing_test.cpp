@@ -11,12 +11,11 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "app.hpp"
+#include "frame_pixels.hpp"
 #include "frame_timing.hpp"
 
 namespace {
 
-constexpr int FRAME_W = 320;
-constexpr int FRAME_H = 480;
 constexpr Uint32 BLACK = 0xFF000000;
 constexpr Uint32 RED = 0xFFFF0000;
 constexpr Uint32 BLUE = 0xFF0000FF;
@@ -46,15 +45,9 @@ class Drawing : public ::testing::Test {
     TTF_Quit();
   }
 
-  // The frame as a screen would show it, one opaque ARGB value a pixel: the
-  // renderer's own alpha channel is never seen.
-  std::vector<Uint32> READBACK() {
-    std::vector<Uint32> pixels(FRAME_W * FRAME_H);
-    EXPECT_EQ(SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), FRAME_W * 4), 0)
-        << SDL_GetError();
-    for (Uint32 &pixel : pixels) {
-      pixel |= 0xFF000000;
-    }
+  Pixels READBACK() {
+    Pixels pixels = ::READBACK(RENDER);
+    EXPECT_FALSE(pixels.empty()) << SDL_GetError();
     return pixels;
   }
 
@@ -100,13 +93,13 @@ TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
     SDL_RenderClear(RENDER);
     SDL_Texture *tex = SOLID(c.tex_w, c.tex_h, BLUE);
     DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
-    const std::vector<Uint32> pixels = READBACK();
+    const Pixels pixels = READBACK();
     int wrong = 0;
     for (int y = 0; y < FRAME_H; ++y) {
       for (int x = 0; x < FRAME_W; ++x) {
         const SDL_Point p = {x, y};
         const Uint32 want = SDL_PointInRect(&p, &c.dest) ? BLUE : BLACK;
-        wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] != want;
+        wrong += AT(pixels, x, y) != want;
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -122,11 +115,11 @@ TEST_F(Drawing, DrawScalesTheWholePicture) {
   SDL_Texture *tex = SDL_CreateTextureFromSurface(RENDER, s);
   SDL_FreeSurface(s);
   DRAW(tex, 10, 20, 200, 100);
-  const std::vector<Uint32> pixels = READBACK();
+  const Pixels pixels = READBACK();
   for (int y = 20; y < 120; ++y) {
     for (int x = 10; x < 210; ++x) {
       const int corner = (y - 20) / 50 * 2 + (x - 10) / 100;
-      ASSERT_EQ(pixels[static_cast<size_t>(y * FRAME_W + x)], corners[corner]) << x << "," << y;
+      ASSERT_EQ(AT(pixels, x, y), corners[corner]) << x << "," << y;
     }
   }
   SDL_DestroyTexture(tex);
@@ -143,13 +136,13 @@ TEST_F(Drawing, TextLandsAtItsPointAtNaturalSize) {
     RENDERTEXT(c.txt, c.x, c.y, 255, 0, 0);
     const Glyphs want(c.txt);
     const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
-    const std::vector<Uint32> pixels = READBACK();
+    const Pixels pixels = READBACK();
     int wrong = 0, inked = 0;
     for (int y = 0; y < FRAME_H; ++y) {
       for (int x = 0; x < FRAME_W; ++x) {
         const SDL_Point p = {x, y};
         const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
-        wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] != (ink ? RED : BLACK);
+        wrong += AT(pixels, x, y) != (ink ? RED : BLACK);
         inked += ink;
       }
     }
@@ -171,11 +164,11 @@ TEST_F(Drawing, TextColourKeepsTheLowByteOfEachComponent) {
     SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
     SDL_RenderClear(RENDER);
     RENDERTEXT("H", 0, 0, c.r, c.g, c.b);
-    const std::vector<Uint32> pixels = READBACK();
+    const Pixels pixels = READBACK();
     for (int y = 0; y < shape.surface->h; ++y) {
       for (int x = 0; x < shape.surface->w; ++x) {
         const Uint32 want = shape.ink(x, y) ? ARGB(c.drawn) : BLACK;
-        ASSERT_EQ(pixels[static_cast<size_t>(y * FRAME_W + x)], want) << x << "," << y;
+        ASSERT_EQ(AT(pixels, x, y), want) << x << "," << y;
       }
     }
   }
@@ -186,11 +179,10 @@ TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
   DRAW(backdrop, 0, 0, FRAME_W, FRAME_H);
   RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
   const Glyphs want("SDL ON ANDROID");
-  const std::vector<Uint32> pixels = READBACK();
+  const Pixels pixels = READBACK();
   for (int y = 0; y < want.surface->h; ++y) {
     for (int x = 0; x < want.surface->w; ++x) {
-      ASSERT_EQ(pixels[static_cast<size_t>((185 + y) * FRAME_W + 100 + x)], want.ink(x, y) ? RED : BLUE)
-          << x << "," << y;
+      ASSERT_EQ(AT(pixels, 100 + x, 185 + y), want.ink(x, y) ? RED : BLUE) << x << "," << y;
     }
   }
   SDL_DestroyTexture(backdrop);
@@ -242,11 +234,11 @@ TEST_F(Drawing, FrameShowsLogoCaptionAndReadOutOnBlack) {
     SDL_FreeSurface(text);
   }
 
-  const std::vector<Uint32> pixels = READBACK();
+  const Pixels pixels = READBACK();
   int wrong = 0;
   for (int y = 0; y < FRAME_H; ++y) {
     for (int x = 0; x < FRAME_W; ++x) {
-      wrong += pixels[static_cast<size_t>(y * FRAME_W + x)] !=
+      wrong += AT(pixels, x, y) !=
                (static_cast<const Uint32 *>(want->pixels)[y * want->pitch / 4 + x] | 0xFF000000);
     }
   }

@@ -20,6 +20,7 @@
 #include "SDL_ttf.h"
 #include "app.hpp"
 #include "drawing.hpp"
+#include "frame_pixels.hpp"
 #include "frame_timing.hpp"
 
 // Last: Xlib defines macros such as None and Bool that clash with the rest.
@@ -31,9 +32,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int FRAME_W = 320;
-constexpr int FRAME_H = 480;
 
 // The program running in a child process, its stderr on a pipe.
 class Program {
@@ -142,9 +140,9 @@ class Screen {
   }
 
   // The window's pixels, one ARGB value each.
-  std::vector<Uint32> PIXELS(Window window) {
+  Pixels PIXELS(Window window) {
     XImage *image = XGetImage(display_, window, 0, 0, FRAME_W, FRAME_H, AllPlanes, ZPixmap);
-    std::vector<Uint32> pixels;
+    Pixels pixels;
     if (image == nullptr) {
       return pixels;
     }
@@ -205,7 +203,7 @@ int TYPE(Window window, const std::string &keys) {
 
 // The frame the program draws, made with its own drawing code on SDL's
 // software renderer, with the read-out showing FPS.
-std::vector<Uint32> REFERENCE_FRAME(int32_t fps) {
+Pixels REFERENCE_FRAME(int32_t fps) {
   SDL_Surface *frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
   RENDER = SDL_CreateSoftwareRenderer(frame);
   TTF_Init();
@@ -214,11 +212,7 @@ std::vector<Uint32> REFERENCE_FRAME(int32_t fps) {
   LASTFPSCOUNT = fps;
   FPSCOUNT = 0;
   DRAWFRAME();
-  std::vector<Uint32> pixels(FRAME_W * FRAME_H);
-  SDL_RenderReadPixels(RENDER, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), FRAME_W * 4);
-  for (Uint32 &pixel : pixels) {
-    pixel |= 0xFF000000;  // a window shows no alpha
-  }
+  Pixels pixels = READBACK(RENDER);
   TTF_CloseFont(FONT);
   TTF_Quit();
   SDL_DestroyTexture(IMAGE);
@@ -230,7 +224,7 @@ std::vector<Uint32> REFERENCE_FRAME(int32_t fps) {
   return pixels;
 }
 
-bool SAVE_PNG(const std::vector<Uint32> &pixels, const fs::path &path) {
+bool SAVE_PNG(const Pixels &pixels, const fs::path &path) {
   SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), FRAME_W, FRAME_H,
                                                       32, FRAME_W * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool saved = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
@@ -249,8 +243,8 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   const Window window = screen_.WINDOW_OF(program.pid(), 5s);
   ASSERT_NE(window, 0u) << program.STDERR();
   std::this_thread::sleep_for(1500ms);  // past the first counting window
-  const std::vector<Uint32> shown = screen_.PIXELS(window);
-  ASSERT_EQ(shown.size(), size_t{FRAME_W * FRAME_H});
+  const Pixels shown = screen_.PIXELS(window);
+  ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
   SAVE_PNG(shown, fs::path(MW_BINARY_DIR) / "screenshot.png");
 
   // The read-out's digits change from frame to frame: beyond "FPS:" they
@@ -263,17 +257,17 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   TTF_Quit();
   const SDL_Rect digits = {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
 
-  const std::vector<Uint32> want = REFERENCE_FRAME(8);
+  const Pixels want = REFERENCE_FRAME(8);
   int wrong = 0, magenta_digits = 0;
   for (int y = 0; y < FRAME_H; ++y) {
     for (int x = 0; x < FRAME_W; ++x) {
-      const Uint32 got = shown[static_cast<size_t>(y * FRAME_W + x)];
+      const Uint32 got = AT(shown, x, y);
       const SDL_Point p = {x, y};
       if (SDL_PointInRect(&p, &digits)) {
         wrong += got != 0xFF000000 && got != 0xFFFF00FF;
         magenta_digits += got == 0xFFFF00FF;
       } else {
-        wrong += got != want[static_cast<size_t>(y * FRAME_W + x)];
+        wrong += got != AT(want, x, y);
       }
     }
   }
