@@ -4,7 +4,7 @@
 // surface, so the clock sees the drawing itself: no display, no GPU driver,
 // no vsync.
 //
-//   BM_ProgramFrame    TIMERUPDATE(); DRAWFRAME(); as the frame loop runs them
+//   BM_ProgramFrame    RUNFRAME(), as the frame loop runs it
 //   BM_BareFrame       the library calls that frame makes, written out bare
 //   BM_FramePair       both, alternating frame by frame in one loop, each
 //                      timed on its own; "ratio" is program / bare. Drift in
@@ -116,10 +116,7 @@ class SoftwareFrame {
 };
 
 // One pass of the program's frame loop, less the event polling.
-void PROGRAM_FRAME() {
-  TIMERUPDATE();
-  DRAWFRAME();
-}
+void PROGRAM_FRAME() { RUNFRAME(); }
 
 // Every SDL and SDL_ttf call PROGRAM_FRAME makes, in the same order and with
 // the same arguments, and nothing of the program's. READOUT stands in for the
@@ -209,12 +206,12 @@ std::string PIXELS(SDL_Renderer *render) {
   return pixels;
 }
 
-// Whether BARE_FRAME puts on the surface exactly what DRAWFRAME does when the
+// Whether BARE_FRAME puts on the surface exactly what RUNFRAME does when the
 // read-out shows READOUT: if not, the two do not do the same work and timing
 // one against the other says nothing.
 bool BARE_MATCHES_PROGRAM(const SoftwareFrame &frame, int32_t readout) {
   RESUME_COUNTER(readout);
-  DRAWFRAME();
+  RUNFRAME();
   const std::string program = PIXELS(frame.render());
   // Blue in between, so that a frame left over cannot pass for a new one;
   // then back to the renderer's own clear colour, which the program never sets.
@@ -375,7 +372,7 @@ void BM_OwnShare(benchmark::State &state) {
   int text_h = 20;
   for (auto _ : state) {
     COUNTFRAME(tick++);  // TIMERUPDATE less SDL_GetTicks
-    // DRAWFRAME hands RENDERTEXT its caption as a literal, made a std::string on each call.
+    // RUNFRAME hands RENDERTEXT its caption as a literal, made a std::string on each call.
     const std::string caption("SDL ON ANDROID");
     benchmark::DoNotOptimize(caption);
     const std::string readout = FPSTEXT();  // DRAWFPS; GETFPS inside

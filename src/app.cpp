@@ -26,8 +26,9 @@ constexpr const char *FONT_PATH = "data/pf_ronda_seven.ttf";
 constexpr int FONT_POINTS = 18;
 constexpr const char *LOGO_PATH = "data/SDL_logo.png";
 
-bool FAILED(const std::string &what) {
-  std::fprintf(stderr, "main_windows: %s: %s\n", what.c_str(), SDL_GetError());
+// Says on stderr what could not be had and why; start-up then gives up.
+bool FAILED(const std::string &what, const std::string &why) {
+  std::fprintf(stderr, "main_windows: %s: %s\n", what.c_str(), why.c_str());
   return false;
 }
 
@@ -64,23 +65,25 @@ bool STARTUP() {
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
   SDL_Init(SUBSYSTEMS);
-  if (SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) != 0) {
-    return FAILED("cannot create the window and its renderer");
-  }
+  const bool made =
+      SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) == 0;
   if (HEADLESS()) {
-    SDL_SetError("SDL fell back to its %s video driver", SDL_GetCurrentVideoDriver());
-    return FAILED("no display found");
+    return FAILED("no display found",
+                  std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver");
+  }
+  if (!made) {
+    return FAILED("cannot create the window and its renderer", SDL_GetError());
   }
   if (TTF_Init() != 0) {
-    return FAILED("cannot start the font library");
+    return FAILED("cannot start the font library", SDL_GetError());
   }
   FONT = TTF_OpenFont(FONT_PATH, FONT_POINTS);
   if (FONT == nullptr) {
-    return FAILED(std::string("cannot open font ") + FONT_PATH);
+    return FAILED(std::string("cannot open font ") + FONT_PATH, SDL_GetError());
   }
   IMAGE = IMG_LoadTexture(RENDER, LOGO_PATH);
   if (IMAGE == nullptr) {
-    return FAILED(std::string("cannot load logo ") + LOGO_PATH);
+    return FAILED(std::string("cannot load logo ") + LOGO_PATH, SDL_GetError());
   }
   LOOPGAME = true;
   return true;
@@ -92,7 +95,8 @@ void POLLEVENTS() {
   }
 }
 
-void DRAWFRAME() {
+void RUNFRAME() {
+  TIMERUPDATE();
   SDL_RenderClear(RENDER);
   DRAW(IMAGE, 0, 80, 199, 99);
   RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
@@ -106,8 +110,7 @@ void RUNLOOP() {
     if (!LOOPGAME) {
       break;
     }
-    TIMERUPDATE();
-    DRAWFRAME();
+    RUNFRAME();
   }
 }
 

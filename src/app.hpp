@@ -19,12 +19,12 @@ bool STARTUP();
 // moment an event clears LOOPGAME.
 void POLLEVENTS();
 
-// Clears the frame, draws the logo, the caption and the frame-rate read-out,
-// and presents it.
-void DRAWFRAME();
+// Counts the frame, then clears it, draws the logo, the caption and the
+// frame-rate read-out, and presents it.
+void RUNFRAME();
 
 // One frame per pass until an event clears LOOPGAME.
 void RUNLOOP();
 
-// Releases whatever start-up acquired, in reverse dependency order.
+// Releases whatever start-up acquired, the font library first, SDL last.
 void TEARDOWN();

@@ -7,6 +7,8 @@
 
 #include "SDL.h"
 
+// The tick bookkeeping is marked by an underscore; at the end, since C++
+// reserves names that begin with an underscore and a capital.
 extern int32_t TIME_;         // tick of the current frame
 extern int32_t MS_PREV_;      // tick at which the current counting window began
 extern int32_t FPSCOUNT;      // frames so far in the current window

@@ -129,7 +129,10 @@ TEST_F(Drawing, TextLandsAtItsPointAtNaturalSize) {
   const struct {
     const char *txt;
     int x, y;
-  } cases[] = {{"SDL ON ANDROID", 100, 185}, {"FPS:1", 20, 20}, {"A much longer line of text here", 0, 300}};
+  } cases[] = {{"SDL ON ANDROID", 100, 185},
+               {"FPS:1", 20, 20},
+               {"A much longer line of text than the window is wide", 0, 300},
+               {"\xC3\xA9", 40, 400}};  // Latin-1 bytes: two characters, where UTF-8 would read one
   for (const auto &c : cases) {
     SCOPED_TRACE(c.txt);
     SDL_RenderClear(RENDER);
@@ -212,12 +215,11 @@ TEST_F(Drawing, TextWithNothingToDrawDrawsNothing) {
   }
 }
 
-TEST_F(Drawing, FrameShowsLogoCaptionAndReadOutOnBlack) {
+TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
   IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
   ASSERT_NE(IMAGE, nullptr) << SDL_GetError();
-  LASTFPSCOUNT = 0;
-  FPSCOUNT = 1;
-  DRAWFRAME();
+  TIME_ = MS_PREV_ = FPSCOUNT = LASTFPSCOUNT = 0;  // as the program starts
+  RUNFRAME();
 
   // The same frame built from its parts.
   SDL_Surface *want = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -33,6 +33,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How long the program may take to start or to end: two seconds, longer
+// under the sanitizers, which slow every allocation and check for leaks at exit.
+constexpr std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE;
+constexpr std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE;
+
 // The program running in a child process, its stderr on a pipe.
 class Program {
  public:
@@ -207,11 +212,12 @@ Pixels REFERENCE_FRAME(int32_t fps) {
   SDL_Surface *frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
   RENDER = SDL_CreateSoftwareRenderer(frame);
   TTF_Init();
-  FONT = TTF_OpenFont("data/pf_ronda_seven.ttf", 18);
-  IMAGE = IMG_LoadTexture(RENDER, "data/SDL_logo.png");
+  FONT = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+  IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
+  MS_PREV_ = static_cast<int32_t>(SDL_GetTicks());
   LASTFPSCOUNT = fps;
   FPSCOUNT = 0;
-  DRAWFRAME();
+  RUNFRAME();
   Pixels pixels = READBACK(RENDER);
   TTF_CloseFont(FONT);
   TTF_Quit();
@@ -240,9 +246,9 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   Program program(MW_SOURCE_DIR);
-  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
-  std::this_thread::sleep_for(1500ms);  // past the first counting window
+  std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
   const Pixels shown = screen_.PIXELS(window);
   ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
   SAVE_PNG(shown, fs::path(MW_BINARY_DIR) / "screenshot.png");
@@ -250,7 +256,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   // The read-out's digits change from frame to frame: beyond "FPS:" they
   // are only checked for being magenta or black.
   TTF_Init();
-  TTF_Font *font = TTF_OpenFont("data/pf_ronda_seven.ttf", 18);
+  TTF_Font *font = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
   int prefix_w = 0, text_h = 0;
   TTF_SizeText(font, "FPS:", &prefix_w, &text_h);
   TTF_CloseFont(font);
@@ -276,27 +282,27 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
 
   // Ended after many frames: in the sanitizer build this is the leak check of a long run.
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.EXITED(5s), 0);
+  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
   EXPECT_EQ(program.STDERR(), "");
 }
 
 TEST_F(EndToEnd, OtherKeysDoNothingAndEscapeEndsWithZero) {
   Program program(MW_SOURCE_DIR);
-  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
   ASSERT_EQ(TYPE(window, "space q Return"), 0);
   EXPECT_FALSE(program.EXITED(500ms)) << "ended on another key";
   ASSERT_EQ(TYPE(window, "Escape"), 0);
-  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
   EXPECT_EQ(program.STDERR(), "");
 }
 
 TEST_F(EndToEnd, ClosingTheWindowEndsWithZero) {
   Program program(MW_SOURCE_DIR);
-  const Window window = screen_.WINDOW_OF(program.pid(), 5s);
+  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
   screen_.REQUEST_CLOSE(window);
-  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
   EXPECT_EQ(program.STDERR(), "");
 }
 
@@ -304,9 +310,9 @@ TEST_F(EndToEnd, TerminationSignalEndsWithZero) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     Program program(MW_SOURCE_DIR);
-    ASSERT_NE(screen_.WINDOW_OF(program.pid(), 5s), 0u) << program.STDERR();
+    ASSERT_NE(screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS), 0u) << program.STDERR();
     kill(program.pid(), signal);
-    EXPECT_EQ(program.EXITED(2s), 0);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
     EXPECT_EQ(program.STDERR(), "");
   }
 }
@@ -369,7 +375,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Folder folder;
     c.lay_out(folder);
     Program program(folder.path());
-    EXPECT_EQ(program.EXITED(2s), 1);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(), c.said);
   }
 }
@@ -386,10 +392,18 @@ std::map<std::string, std::optional<std::string>> NO_DISPLAY(const fs::path &run
 TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
   Folder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-  Program program(MW_SOURCE_DIR, NO_DISPLAY(runtime.path()));
-  EXPECT_EQ(program.EXITED(2s), 1);
-  EXPECT_EQ(program.STDERR(),
-            "main_windows: no display found: SDL fell back to its offscreen video driver\n");
+  // Also where the fallback cannot even make its invisible OpenGL window.
+  for (const char *egl : {"", "/no/such/libEGL.so"}) {
+    SCOPED_TRACE(egl);
+    auto env = NO_DISPLAY(runtime.path());
+    if (*egl != '\0') {
+      env["SDL_VIDEO_EGL_DRIVER"] = egl;
+    }
+    Program program(MW_SOURCE_DIR, env);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+    EXPECT_EQ(program.STDERR(),
+              "main_windows: no display found: SDL fell back to its offscreen video driver\n");
+  }
 }
 
 TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
@@ -400,7 +414,7 @@ TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
   Program program(MW_SOURCE_DIR, env);
   EXPECT_FALSE(program.EXITED(1s)) << program.STDERR();
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.EXITED(2s), 0);
+  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
   EXPECT_EQ(program.STDERR(), "");
 }
 

@@ -1,6 +1,7 @@
 # Finds SDL2, SDL2_image and SDL2_ttf and gathers them in two interface targets:
 #   mw_sdl       the three libraries, for anything that draws
-#   mw_sdl_main  SDL2main where the platform has one (Windows), for the program itself
+#   mw_sdl_main  SDL2main where the package has it, for the program itself: on
+#                Windows it supplies the entry point of a console program
 #
 # CMake config packages come first (Debian, vcpkg, Homebrew, MSYS2 all ship
 # them); pkg-config is the fallback for installs that have only .pc files.
@@ -19,16 +20,9 @@ if(SDL2_FOUND AND SDL2_image_FOUND AND SDL2_ttf_FOUND)
     $<IF:$<TARGET_EXISTS:SDL2_image::SDL2_image>,SDL2_image::SDL2_image,SDL2_image::SDL2_image-static>
     $<IF:$<TARGET_EXISTS:SDL2_ttf::SDL2_ttf>,SDL2_ttf::SDL2_ttf,SDL2_ttf::SDL2_ttf-static>
     $<IF:$<TARGET_EXISTS:SDL2::SDL2>,SDL2::SDL2,SDL2::SDL2-static>)
-  if(WIN32 AND TARGET SDL2::SDL2main)
-    target_link_libraries(mw_sdl_main INTERFACE SDL2::SDL2main)
-  endif()
+  target_link_libraries(mw_sdl_main INTERFACE $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main>)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL_LIBS REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
   target_link_libraries(mw_sdl INTERFACE PkgConfig::SDL_LIBS)
-endif()
-
-if(WIN32)
-  # A console program: SDL2main supplies the entry point, the console stays quiet.
-  set(CMAKE_WIN32_EXECUTABLE OFF)
 endif()
