@@ -286,35 +286,33 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   EXPECT_EQ(program.STDERR(), "");
 }
 
-TEST_F(EndToEnd, OtherKeysDoNothingAndEscapeEndsWithZero) {
-  Program program(MW_SOURCE_DIR);
-  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-  ASSERT_NE(window, 0u) << program.STDERR();
-  ASSERT_EQ(TYPE(window, "space q Return"), 0);
-  EXPECT_FALSE(program.EXITED(500ms)) << "ended on another key";
-  ASSERT_EQ(TYPE(window, "Escape"), 0);
-  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-  EXPECT_EQ(program.STDERR(), "");
-}
-
-TEST_F(EndToEnd, ClosingTheWindowEndsWithZero) {
-  Program program(MW_SOURCE_DIR);
-  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-  ASSERT_NE(window, 0u) << program.STDERR();
-  screen_.REQUEST_CLOSE(window);
-  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-  EXPECT_EQ(program.STDERR(), "");
-}
-
-TEST_F(EndToEnd, TerminationSignalEndsWithZero) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
+TEST_F(EndToEnd, EveryWayOfAskingToQuitEndsItWithZero) {
+  const struct {
+    const char *how;
+    void (*ask)(Screen &, Program &, Window);
+  } ways[] = {
+      {"Escape typed", [](Screen &, Program &, Window window) { ASSERT_EQ(TYPE(window, "Escape"), 0); }},
+      {"the close button", [](Screen &screen, Program &, Window window) { screen.REQUEST_CLOSE(window); }},
+      {"SIGTERM", [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }},
+      {"Ctrl-C", [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.how);
     Program program(MW_SOURCE_DIR);
-    ASSERT_NE(screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS), 0u) << program.STDERR();
-    kill(program.pid(), signal);
+    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+    ASSERT_NE(window, 0u) << program.STDERR();
+    way.ask(screen_, program, window);
     EXPECT_EQ(program.EXITED(PROMPTLY), 0);
     EXPECT_EQ(program.STDERR(), "");
   }
+}
+
+TEST_F(EndToEnd, OtherKeysDoNothing) {
+  Program program(MW_SOURCE_DIR);
+  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+  ASSERT_NE(window, 0u) << program.STDERR();
+  ASSERT_EQ(TYPE(window, "space q Return BackSpace"), 0);
+  EXPECT_FALSE(program.EXITED(500ms)) << "ended on another key";
 }
 
 // A working folder laid out for one start-up case.
