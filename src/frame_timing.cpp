@@ -15,6 +15,8 @@ constexpr int32_t WINDOW_MS = 1000;
 
 // Ticks wrap at 32 bits: unsigned subtraction wraps by definition, and the
 // difference read back as signed stays right across both wrap points.
+// Comparing the tick less 1000 with the window's start instead would never
+// close a window that began on the last tick before 2^31.
 int32_t ELAPSED(int32_t from, int32_t to) {
   return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
 }
