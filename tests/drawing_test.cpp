@@ -19,30 +19,14 @@ namespace {
 constexpr Uint32 BLACK = 0xFF000000;
 constexpr Uint32 RED = 0xFFFF0000;
 constexpr Uint32 BLUE = 0xFF0000FF;
-constexpr const char *FONT_FILE = MW_SOURCE_DIR "/data/pf_ronda_seven.ttf";
 
 Uint32 ARGB(SDL_Color c) { return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b}; }
 
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(TTF_Init(), 0) << SDL_GetError();
-    frame_ = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(frame_, nullptr) << SDL_GetError();
-    RENDER = SDL_CreateSoftwareRenderer(frame_);
-    ASSERT_NE(RENDER, nullptr) << SDL_GetError();
-    FONT = TTF_OpenFont(FONT_FILE, 18);
-    ASSERT_NE(FONT, nullptr) << SDL_GetError();
+    ASSERT_TRUE(frame_.READY()) << SDL_GetError();
     SDL_RenderClear(RENDER);
-  }
-
-  void TearDown() override {
-    TTF_CloseFont(FONT);
-    FONT = nullptr;
-    SDL_DestroyRenderer(RENDER);
-    RENDER = nullptr;
-    SDL_FreeSurface(frame_);
-    TTF_Quit();
   }
 
   Pixels READBACK() {
@@ -60,7 +44,7 @@ class Drawing : public ::testing::Test {
     return t;
   }
 
-  SDL_Surface *frame_ = nullptr;
+  SoftwareFrame frame_;
 };
 
 // What the font makes of TXT on its own: the frame must show exactly this.
@@ -247,8 +231,6 @@ TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
   EXPECT_EQ(wrong, 0);
   SDL_FreeSurface(logo);
   SDL_FreeSurface(want);
-  SDL_DestroyTexture(IMAGE);
-  IMAGE = nullptr;
 }
 
 }  // namespace

@@ -209,25 +209,15 @@ int TYPE(Window window, const std::string &keys) {
 // The frame the program draws, made with its own drawing code on SDL's
 // software renderer, with the read-out showing FPS.
 Pixels REFERENCE_FRAME(int32_t fps) {
-  SDL_Surface *frame = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
-  RENDER = SDL_CreateSoftwareRenderer(frame);
-  TTF_Init();
-  FONT = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
-  IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
+  const SoftwareFrame frame(true);
+  if (!frame.READY()) {
+    return {};
+  }
   MS_PREV_ = static_cast<int32_t>(SDL_GetTicks());
   LASTFPSCOUNT = fps;
   FPSCOUNT = 0;
   RUNFRAME();
-  Pixels pixels = READBACK(RENDER);
-  TTF_CloseFont(FONT);
-  TTF_Quit();
-  SDL_DestroyTexture(IMAGE);
-  SDL_DestroyRenderer(RENDER);
-  SDL_FreeSurface(frame);
-  FONT = nullptr;
-  IMAGE = nullptr;
-  RENDER = nullptr;
-  return pixels;
+  return READBACK(RENDER);
 }
 
 bool SAVE_PNG(const Pixels &pixels, const fs::path &path) {
@@ -264,6 +254,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   const SDL_Rect digits = {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
 
   const Pixels want = REFERENCE_FRAME(8);
+  ASSERT_EQ(want.size(), shown.size()) << SDL_GetError();
   int wrong = 0, magenta_digits = 0;
   for (int y = 0; y < FRAME_H; ++y) {
     for (int x = 0; x < FRAME_W; ++x) {
