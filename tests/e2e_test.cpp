@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "SDL_image.h"
-#include "SDL_ttf.h"
 #include "app.hpp"
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
@@ -206,28 +204,6 @@ int TYPE(Window window, const std::string &keys) {
   return std::system(command.c_str());
 }
 
-// The frame the program draws, made with its own drawing code on SDL's
-// software renderer, with the read-out showing FPS.
-Pixels REFERENCE_FRAME(int32_t fps) {
-  const SoftwareFrame frame(true);
-  if (!frame.READY()) {
-    return {};
-  }
-  MS_PREV_ = static_cast<int32_t>(SDL_GetTicks());
-  LASTFPSCOUNT = fps;
-  FPSCOUNT = 0;
-  RUNFRAME();
-  return READBACK(RENDER);
-}
-
-bool SAVE_PNG(const Pixels &pixels, const fs::path &path) {
-  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), FRAME_W, FRAME_H,
-                                                      32, FRAME_W * 4, SDL_PIXELFORMAT_ARGB8888);
-  const bool saved = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return saved;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(screen_.OPEN()) << "no X display: run under tests/with-xvfb"; }
@@ -241,35 +217,13 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
   const Pixels shown = screen_.PIXELS(window);
   ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
-  SAVE_PNG(shown, fs::path(MW_BINARY_DIR) / "screenshot.png");
-
-  // The read-out's digits change from frame to frame: beyond "FPS:" they
-  // are only checked for being magenta or black.
-  TTF_Init();
-  TTF_Font *font = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
-  int prefix_w = 0, text_h = 0;
-  TTF_SizeText(font, "FPS:", &prefix_w, &text_h);
-  TTF_CloseFont(font);
-  TTF_Quit();
-  const SDL_Rect digits = {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
+  SAVE_PNG(shown, (fs::path(MW_BINARY_DIR) / "screenshot.png").c_str());
 
   const Pixels want = REFERENCE_FRAME(8);
-  ASSERT_EQ(want.size(), shown.size()) << SDL_GetError();
-  int wrong = 0, magenta_digits = 0;
-  for (int y = 0; y < FRAME_H; ++y) {
-    for (int x = 0; x < FRAME_W; ++x) {
-      const Uint32 got = AT(shown, x, y);
-      const SDL_Point p = {x, y};
-      if (SDL_PointInRect(&p, &digits)) {
-        wrong += got != 0xFF000000 && got != 0xFFFF00FF;
-        magenta_digits += got == 0xFFFF00FF;
-      } else {
-        wrong += got != AT(want, x, y);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "see " << MW_BINARY_DIR << "/screenshot.png";
-  EXPECT_GT(magenta_digits, 0) << "the read-out shows a number";
+  ASSERT_FALSE(want.empty()) << SDL_GetError();
+  const FrameCheck check = CHECK_FRAME(shown, want);
+  EXPECT_EQ(check.wrong, 0) << "see " << MW_BINARY_DIR << "/screenshot.png";
+  EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
 
   // Ended after many frames: in the sanitizer build this is the leak check of a long run.
   kill(program.pid(), SIGTERM);

@@ -1,5 +1,6 @@
 // A frame of the program's window as the tests read it: one opaque ARGB
-// value a pixel, row after row; and a frame in memory to draw one on.
+// value a pixel, row after row; a frame in memory to draw one on; and the
+// check of a shown frame against the one the drawing code makes.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "app.hpp"
+#include "frame_timing.hpp"
 
 constexpr int FRAME_W = 320;
 constexpr int FRAME_H = 480;
@@ -29,6 +31,34 @@ inline Pixels READBACK(SDL_Renderer *renderer) {
   for (Uint32 &pixel : pixels) {
     pixel |= 0xFF000000;
   }
+  return pixels;
+}
+
+inline bool SAVE_PNG(const Pixels &pixels, const char *path) {
+  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), FRAME_W, FRAME_H,
+                                                      32, FRAME_W * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool saved = s != nullptr && IMG_SavePNG(s, path) == 0;
+  SDL_FreeSurface(s);
+  return saved;
+}
+
+// A frame-sized picture read from a file, as a screen shows it; empty when
+// the file cannot be read or is not 320 by 480.
+inline Pixels LOAD_FRAME(const char *path) {
+  SDL_Surface *loaded = IMG_Load(path);
+  SDL_Surface *argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_FreeSurface(loaded);
+  Pixels pixels;
+  if (argb != nullptr && argb->w == FRAME_W && argb->h == FRAME_H) {
+    for (int y = 0; y < FRAME_H; ++y) {
+      const auto *row =
+          reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(argb->pixels) + y * argb->pitch);
+      for (int x = 0; x < FRAME_W; ++x) {
+        pixels.push_back(row[x] | 0xFF000000);
+      }
+    }
+  }
+  SDL_FreeSurface(argb);
   return pixels;
 }
 
@@ -69,3 +99,62 @@ class SoftwareFrame {
   SDL_Surface *surface_ = nullptr;
   bool ready_ = false;
 };
+
+// The frame the program draws, made with its own drawing code on SDL's
+// software renderer, with the read-out showing FPS. Empty when it cannot be made.
+inline Pixels REFERENCE_FRAME(int32_t fps) {
+  const SoftwareFrame frame(true);
+  if (!frame.READY()) {
+    return {};
+  }
+  MS_PREV_ = static_cast<int32_t>(SDL_GetTicks());
+  LASTFPSCOUNT = fps;
+  FPSCOUNT = 0;
+  RUNFRAME();
+  return READBACK(RENDER);
+}
+
+// Where the read-out's digits go: right of "FPS:" to the window's edge.
+inline SDL_Rect READOUT_DIGITS() {
+  TTF_Init();
+  TTF_Font *font = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+  int prefix_w = 0, text_h = 0;
+  TTF_SizeText(font, "FPS:", &prefix_w, &text_h);
+  TTF_CloseFont(font);
+  TTF_Quit();
+  return {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
+}
+
+constexpr Uint32 SHOWN_BLACK = 0xFF000000;
+constexpr Uint32 SHOWN_MAGENTA = 0xFFFF00FF;
+
+// How a shown frame compares with the reference. The read-out's digits change
+// from frame to frame: beyond "FPS:" they are only checked for being magenta
+// or black, and some must be magenta.
+struct FrameCheck {
+  int wrong = 0;           // pixels that differ from the reference
+  int magenta_digits = 0;  // magenta pixels of the digits
+  bool MATCHES() const { return wrong == 0 && magenta_digits > 0; }
+};
+
+inline FrameCheck CHECK_FRAME(const Pixels &shown, const Pixels &want) {
+  FrameCheck check;
+  if (shown.size() != want.size() || want.empty()) {
+    check.wrong = FRAME_W * FRAME_H;
+    return check;
+  }
+  const SDL_Rect digits = READOUT_DIGITS();
+  for (int y = 0; y < FRAME_H; ++y) {
+    for (int x = 0; x < FRAME_W; ++x) {
+      const Uint32 got = AT(shown, x, y);
+      const SDL_Point p = {x, y};
+      if (SDL_PointInRect(&p, &digits)) {
+        check.wrong += got != SHOWN_BLACK && got != SHOWN_MAGENTA;
+        check.magenta_digits += got == SHOWN_MAGENTA;
+      } else {
+        check.wrong += got != AT(want, x, y);
+      }
+    }
+  }
+  return check;
+}
