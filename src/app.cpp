@@ -104,16 +104,6 @@ void RUNFRAME() {
   SDL_RenderPresent(RENDER);
 }
 
-void RUNLOOP() {
-  while (LOOPGAME) {
-    POLLEVENTS();
-    if (!LOOPGAME) {
-      break;
-    }
-    RUNFRAME();
-  }
-}
-
 void TEARDOWN() {
   TTF_CloseFont(FONT);
   TTF_Quit();

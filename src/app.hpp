@@ -23,7 +23,8 @@ void POLLEVENTS();
 // frame-rate read-out, and presents it.
 void RUNFRAME();
 
-// One frame per pass until an event clears LOOPGAME.
+// One frame per pass until an event clears LOOPGAME. The loop driver is the
+// one piece that differs between platforms.
 void RUNLOOP();
 
 // Releases whatever start-up acquired, the font library first, SDL last.
