@@ -1,0 +1,16 @@
+# The program as a web page: main_windows.html on the project's own page, with
+# main_windows.js, main_windows.wasm and the data folder packed into
+# main_windows.data, fetched beside the page.
+
+set(MAIN_WINDOWS_WEB_DATA "${PROJECT_SOURCE_DIR}/data" CACHE PATH "The folder packed into the page as data/")
+
+set(MW_SHELL "${PROJECT_SOURCE_DIR}/web/shell.html")
+file(GLOB MW_WEB_DATA_FILES CONFIGURE_DEPENDS "${MAIN_WINDOWS_WEB_DATA}/*")
+set_target_properties(main_windows PROPERTIES SUFFIX .html LINK_DEPENDS "${MW_SHELL};${MW_WEB_DATA_FILES}")
+target_link_options(main_windows PRIVATE
+  "SHELL:--shell-file ${MW_SHELL}"
+  "SHELL:--preload-file ${MAIN_WINDOWS_WEB_DATA}@/data"
+  # So that exit() reaches the page's Module.onExit.
+  -sEXIT_RUNTIME=1
+  # Emscripten 3.1.6's HTML minifier fails on Debian.
+  -sMINIFY_HTML=0)

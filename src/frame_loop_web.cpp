@@ -1,0 +1,27 @@
+// The frame loop in a browser: a loop that never returned would freeze the
+// page, so the browser calls one pass per animation frame instead.
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "app.hpp"
+
+namespace {
+
+// What one pass of the desktop loop does; when an event has ended the loop,
+// the teardown that main would have run, then the exit main would have made.
+void PASS() {
+  POLLEVENTS();
+  if (LOOPGAME) {
+    RUNFRAME();
+    return;
+  }
+  emscripten_cancel_main_loop();
+  TEARDOWN();
+  std::exit(0);
+}
+
+}  // namespace
+
+// Does not return: main's own teardown is never reached, PASS runs it.
+void RUNLOOP() { emscripten_set_main_loop(PASS, 0, 1); }
