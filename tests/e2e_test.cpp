@@ -38,6 +38,8 @@ namespace {
 // under the sanitizers, which slow every allocation and check for leaks at exit.
 constexpr std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE;
 constexpr std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE;
+// A start-up that fails owes its line within two seconds, four under the sanitizers.
+constexpr std::chrono::milliseconds FAILS_PROMPTLY = MW_PATIENCE > 1 ? 4s : 2s;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -397,7 +399,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Folder folder;
     c.lay_out(folder);
     Program program(folder.path(), c.env, c.before);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(), c.said);
   }
 }
@@ -430,7 +432,7 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   }
   // "nobody" has no home for the sound server's client to keep its settings in.
   Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY);
-  EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+  EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
 
@@ -454,7 +456,7 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
       env["SDL_VIDEO_EGL_DRIVER"] = egl;
     }
     Program program(MW_SOURCE_DIR, env);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(),
               "main_windows: no display found: SDL fell back to its offscreen video driver\n");
   }
