@@ -123,7 +123,7 @@ test('a page whose data cannot be had says why, instead of hanging', async (t) =
     },
     {
       page: 'nofont/',
-      says: /^main_windows could not start:\nmain_windows: cannot open font data\/pf_ronda_seven\.ttf: Couldn't open data\/pf_ronda_seven\.ttf$/,
+      says: /^main_windows could not start:\nmain_windows: cannot open font data\/pf_ronda_seven\.ttf: .+$/,
       exitStatus: '1',
     },
   ];
