@@ -18,6 +18,7 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const BASE = process.env.MW_WEB_URL;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 15_000; // loading and starting, under a busy machine
+const TEST = { timeout: 90_000 };
 const GLYPHS = loadGlyphs(path.join(ROOT, 'assets/glyphs.txt'));
 
 let browser;
@@ -39,7 +40,7 @@ async function running(pagePath) {
   return opened;
 }
 
-test('the canvas shows the reference frame, with a magenta read-out the page can keep up with', async (t) => {
+test('the canvas shows the reference frame, with a magenta read-out the page can keep up with', TEST, async (t) => {
   const { page, problems, close } = await running('./');
   try {
     await page.mouse.move(0, 0); // nowhere near the canvas
@@ -71,7 +72,7 @@ test('the canvas shows the reference frame, with a magenta read-out the page can
   }
 });
 
-test('other keys, clicks and taps do nothing; Escape ends the program with status 0 and the page says so', async () => {
+test('other keys, clicks and taps do nothing; Escape ends the program with status 0 and the page says so', TEST, async () => {
   const { page, problems, close } = await running('./');
   try {
     const box = await (await page.$('canvas')).boundingBox();
@@ -115,7 +116,7 @@ test('other keys, clicks and taps do nothing; Escape ends the program with statu
   }
 });
 
-test('a page whose data cannot be had says why, instead of hanging', async (t) => {
+test('a page whose data cannot be had says why, instead of hanging', TEST, async (t) => {
   const cases = [
     {
       page: 'nodata/',
