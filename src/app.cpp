@@ -2,10 +2,12 @@
 #include "app.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "SDL_image.h"
 #include "drawing.hpp"
+#include "files.hpp"
 #include "frame_timing.hpp"
 
 SDL_Window *WINDOW = nullptr;
@@ -59,12 +61,33 @@ void DISPATCH() {
   }
 }
 
+// A picture larger than any texture can only fail, and only after the image
+// library has spent many seconds and gigabytes decoding it, if it does not
+// crash first. The size in a PNG file's header tells in advance.
+std::optional<std::string> TOO_LARGE(const char *path) {
+  const std::optional<PictureSize> size = PNG_SIZE(path);
+  SDL_RendererInfo info{};
+  if (!size || SDL_GetRendererInfo(RENDER, &info) != 0) {
+    return std::nullopt;
+  }
+  // A limit of 0 is no limit.
+  const auto over = [](uint32_t side, int most) { return most > 0 && side > static_cast<uint32_t>(most); };
+  if (!over(size->w, info.max_texture_width) && !over(size->h, info.max_texture_height)) {
+    return std::nullopt;
+  }
+  return std::to_string(size->w) + "x" + std::to_string(size->h) + " is larger than the largest texture, " +
+         std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
+}
+
 }  // namespace
 
 bool STARTUP() {
+  OPEN_STANDARD_STREAMS();
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
-  SDL_Init(SUBSYSTEMS);
+  // Its reason is kept for when the window cannot be made either.
+  const bool initialised = SDL_Init(SUBSYSTEMS) == 0;
+  const std::string init_error = initialised ? "" : SDL_GetError();
   const bool made =
       SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) == 0;
   if (HEADLESS()) {
@@ -72,18 +95,29 @@ bool STARTUP() {
                   std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver");
   }
   if (!made) {
-    return FAILED("cannot create the window and its renderer", SDL_GetError());
+    return FAILED("cannot create the window and its renderer", initialised ? SDL_GetError() : init_error);
   }
   if (TTF_Init() != 0) {
     return FAILED("cannot start the font library", SDL_GetError());
   }
+  const std::string font_failed = std::string("cannot open font ") + FONT_PATH;
+  if (const auto why = UNREADABLE(FONT_PATH)) {
+    return FAILED(font_failed, *why);
+  }
   FONT = TTF_OpenFont(FONT_PATH, FONT_POINTS);
   if (FONT == nullptr) {
-    return FAILED(std::string("cannot open font ") + FONT_PATH, SDL_GetError());
+    return FAILED(font_failed, SDL_GetError());
+  }
+  const std::string logo_failed = std::string("cannot load logo ") + LOGO_PATH;
+  if (const auto why = UNREADABLE(LOGO_PATH)) {
+    return FAILED(logo_failed, *why);
+  }
+  if (const auto why = TOO_LARGE(LOGO_PATH)) {
+    return FAILED(logo_failed, *why);
   }
   IMAGE = IMG_LoadTexture(RENDER, LOGO_PATH);
   if (IMAGE == nullptr) {
-    return FAILED(std::string("cannot load logo ") + LOGO_PATH, SDL_GetError());
+    return FAILED(logo_failed, SDL_GetError());
   }
   LOOPGAME = true;
   return true;

@@ -7,8 +7,11 @@
 // MW_E2E_SCREENSHOT where its screenshot goes. It runs from its own folder,
 // which holds its data/, and only the checks that make sense off Linux apply.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,11 +76,16 @@ const Subject SUBJECT = SUBJECT_FROM_ENVIRONMENT();
 // under the sanitizers, which slow every allocation and check for leaks at exit.
 const std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE * SUBJECT.patience;
 const std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE * SUBJECT.patience;
+// A start-up that fails owes its line within two seconds, four under the sanitizers.
+const std::chrono::milliseconds FAILS_PROMPTLY = (MW_PATIENCE > 1 ? 4s : 2s) * SUBJECT.patience;
 
-// The program running in a child process, its stderr on a pipe.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The program running in a child process, its stderr on a pipe. BEFORE runs
+// in the child, in the program's folder, just before the program starts.
 class Program {
  public:
-  explicit Program(const fs::path &dir, const std::map<std::string, std::optional<std::string>> &env = {}) {
+  explicit Program(const fs::path &dir, const Environment &env = {}, void (*before)() = nullptr) {
     int err[2];
     EXPECT_EQ(pipe(err), 0);
     pid_ = fork();
@@ -94,6 +102,9 @@ class Program {
       }
       argv.push_back(nullptr);
       if (chdir(dir.c_str()) == 0) {
+        if (before != nullptr) {
+          before();
+        }
         execvp(argv[0], argv.data());
       }
       _exit(127);
@@ -336,56 +347,171 @@ class Folder {
     fs::create_directories(path_ / "data");
     fs::copy_file(fs::path(MW_SOURCE_DIR) / "data" / name, path_ / "data" / name);
   }
-  void WRITE(const char *name, const char *text) {
+  void WRITE(const char *name, const std::string &bytes) {
     fs::create_directories(path_ / "data");
-    std::ofstream(path_ / "data" / name) << text;
+    std::ofstream(path_ / "data" / name, std::ios::binary) << bytes;
   }
+  void FIFO(const char *name) {
+    fs::create_directories(path_ / "data");
+    mkfifo((path_ / "data" / name).c_str(), 0644);
+  }
+  void DIRECTORY(const char *name) { fs::create_directories(path_ / "data" / name); }
 
  private:
   static inline int next_ = 0;
   fs::path path_;
 };
 
+// The first bytes of a PNG file: its signature and a header declaring W by H
+// pixels of 8-bit RGBA; no picture data follows.
+std::string PNG_HEADER(uint32_t w, uint32_t h) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string chunk = "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+  uint32_t crc = 0xFFFFFFFF;
+  for (const char byte : chunk) {
+    crc ^= static_cast<unsigned char>(byte);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+  }
+  return "\x89PNG\r\n\x1a\n" + be32(13) + chunk + be32(~crc);
+}
+
+// The largest texture a renderer takes on this display, as "WxH".
+std::string LARGEST_TEXTURE() {
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Window *window = nullptr;
+  SDL_Renderer *renderer = nullptr;
+  SDL_CreateWindowAndRenderer(1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, &window, &renderer);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
+}
+
 TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
   constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
   constexpr const char *LOGO_FILE = "SDL_logo.png";
-  const std::string font_missing =
-      "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't open data/pf_ronda_seven.ttf\n";
+  const std::string font = "main_windows: cannot open font data/pf_ronda_seven.ttf: ";
+  const std::string logo = "main_windows: cannot load logo data/SDL_logo.png: ";
+  const std::string largest = LARGEST_TEXTURE();
   const struct {
     const char *what;
     void (*lay_out)(Folder &);
     std::string said;
+    Environment env = {};
+    void (*before)() = nullptr;
+    bool posix_only = false;  // Windows has no FIFOs, and Wine shows one as no file at all
   } cases[] = {
-      {"no data folder", [](Folder &) {}, font_missing},
-      {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font_missing},
+      {"no data folder", [](Folder &) {}, font + "No such file or directory\n"},
+      {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
+      {"font a pipe",
+       [](Folder &f) {
+         f.FIFO(FONT_FILE);
+         f.COPY(LOGO_FILE);
+       },
+       font + "not a regular file\n",
+       {},
+       nullptr,
+       true},
+      {"font a folder", [](Folder &f) { f.DIRECTORY(FONT_FILE); }, font + "not a regular file\n"},
       {"font not a font",
        [](Folder &f) {
          f.WRITE(FONT_FILE, "not a font\n");
          f.COPY(LOGO_FILE);
        },
-       "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't load font file\n"},
-      {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); },
-       "main_windows: cannot load logo data/SDL_logo.png: Couldn't open data/SDL_logo.png\n"},
+       font + "Couldn't load font file\n"},
+      {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); }, logo + "No such file or directory\n"},
+      {"logo a pipe",
+       [](Folder &f) {
+         f.COPY(FONT_FILE);
+         f.FIFO(LOGO_FILE);
+       },
+       logo + "not a regular file\n",
+       {},
+       nullptr,
+       true},
       {"logo not a picture",
        [](Folder &f) {
          f.COPY(FONT_FILE);
          f.WRITE(LOGO_FILE, "not a picture\n");
        },
-       "main_windows: cannot load logo data/SDL_logo.png: Unsupported image format\n"},
+       logo + "Unsupported image format\n"},
+      {"logo of 30000x30000",
+       [](Folder &f) {
+         f.COPY(FONT_FILE);
+         f.WRITE(LOGO_FILE, PNG_HEADER(30000, 30000));
+       },
+       logo + "30000x30000 is larger than the largest texture, " + largest + "\n"},
+      {"logo of 65536x65536",
+       [](Folder &f) {
+         f.COPY(FONT_FILE);
+         f.WRITE(LOGO_FILE, PNG_HEADER(65536, 65536));
+       },
+       logo + "65536x65536 is larger than the largest texture, " + largest + "\n"},
+      {"no such video driver",
+       [](Folder &) {},
+       "main_windows: cannot create the window and its renderer: bogus not available\n",
+       {{"SDL_VIDEODRIVER", "bogus"}}},
+      // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
+      {"stderr closed", [](Folder &) {}, "", {}, [] { close(STDERR_FILENO); }},
   };
   for (const auto &c : cases) {
+    if (c.posix_only && !SUBJECT.native) {
+      continue;
+    }
     SCOPED_TRACE(c.what);
     Folder folder;
     c.lay_out(folder);
-    Program program(folder.path());
-    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+    Program program(folder.path(), c.env, c.before);
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(), c.said);
   }
 }
 
+// Who runs the program cannot always read its files. Root reads anything, so
+// as root the program runs as the unprivileged user "nobody".
+void AS_NOBODY() {
+  if (geteuid() == 0) {
+    const passwd *nobody = getpwnam("nobody");
+    if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+        setuid(nobody->pw_uid) != 0) {
+      _exit(126);
+    }
+  }
+}
+
+TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
+  if (!SUBJECT.native) {
+    GTEST_SKIP() << "Wine runs a program only as the owner of its prefix";
+  }
+  Folder folder;
+  folder.COPY("pf_ronda_seven.ttf");
+  folder.COPY("SDL_logo.png");
+  const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
+  fs::permissions(font, fs::perms::none);
+  // Whether the program's user could still read it, asked as that user.
+  Program probe(folder.path(), {}, [] {
+    AS_NOBODY();
+    _exit(access("data/pf_ronda_seven.ttf", R_OK) == 0 ? 125 : 0);
+  });
+  if (probe.EXITED(PROMPTLY) != 0) {
+    GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
+  }
+  // "nobody" has no home for the sound server's client to keep its settings in.
+  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY);
+  EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+  EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
+}
+
 // A desktop session without a display still has its runtime folder; without
 // one, the Wayland client library adds a complaint of its own.
-std::map<std::string, std::optional<std::string>> NO_DISPLAY(const fs::path &runtime) {
+Environment NO_DISPLAY(const fs::path &runtime) {
   return {{"DISPLAY", std::nullopt},
           {"WAYLAND_DISPLAY", std::nullopt},
           {"SDL_VIDEODRIVER", std::nullopt},
@@ -406,7 +532,7 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
       env["SDL_VIDEO_EGL_DRIVER"] = egl;
     }
     Program program(MW_SOURCE_DIR, env);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 1);
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(),
               "main_windows: no display found: SDL fell back to its offscreen video driver\n");
   }

@@ -5,7 +5,9 @@
 
 #include <initializer_list>
 
-extern "C" const char *__asan_default_options() { return "detect_leaks=1"; }
+// A huge allocation that fails comes back to the library as null, which it
+// reports as an error, instead of ending the run.
+extern "C" const char *__asan_default_options() { return "detect_leaks=1:allocator_may_return_null=1"; }
 
 // D-Bus keeps its connection's buffers until the process ends.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -1,0 +1,24 @@
+// The files the program touches before the libraries do: its standard streams
+// and its two data files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Opens each of the standard streams that is closed on the null device, so
+// that no file opened later takes its number and receives what is written to it.
+void OPEN_STANDARD_STREAMS();
+
+// Why PATH cannot be read as a data file ("No such file or directory",
+// "Permission denied", "not a regular file"), or nothing when it can.
+std::optional<std::string> UNREADABLE(const char *PATH);
+
+struct PictureSize {
+  uint32_t w;
+  uint32_t h;
+};
+
+// The width and height that the PNG file at PATH declares in its header, or
+// nothing when PATH is no PNG file.
+std::optional<PictureSize> PNG_SIZE(const char *PATH);
