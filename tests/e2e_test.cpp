@@ -202,6 +202,13 @@ class Screen {
     return 0;
   }
 
+  // The window's width and height, as "WxH".
+  std::string SIZE(Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return std::to_string(attributes.width) + "x" + std::to_string(attributes.height);
+  }
+
   // The window's pixels, one ARGB value each.
   Pixels PIXELS(Window window) {
     XImage *image = XGetImage(display_, window, 0, 0, FRAME_W, FRAME_H, AllPlanes, ZPixmap);
@@ -274,6 +281,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   Program program(SUBJECT.home);
   const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
+  EXPECT_EQ(screen_.SIZE(window), "320x480");
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
   const Pixels want = REFERENCE_FRAME(8);
   ASSERT_FALSE(want.empty()) << SDL_GetError();
