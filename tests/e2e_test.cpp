@@ -1,5 +1,11 @@
 // The built program, run as a user runs it, in a real window on a virtual X
 // display: what it shows, how it ends, and what it says when it cannot start.
+//
+// Another build of it can be put through the same checks: MW_E2E_PROGRAM
+// names it, MW_E2E_LAUNCHER what runs it (say wine, for the Windows build),
+// MW_E2E_PATIENCE how many times longer it may take to start and to end, and
+// MW_E2E_SCREENSHOT where its screenshot goes. It runs from its own folder,
+// which holds its data/, and only the checks that make sense off Linux apply.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -9,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,12 +41,43 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The program under test: this build's, or the one named in the environment.
+struct Subject {
+  std::vector<std::string> command;  // launcher (if any) and program
+  fs::path home;                     // the folder with its data/
+  fs::path screenshot;
+  int patience = 1;
+  bool native = true;  // this build's own program
+};
+
+Subject SUBJECT_FROM_ENVIRONMENT() {
+  const char *program = std::getenv("MW_E2E_PROGRAM");
+  if (program == nullptr) {
+    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png"};
+  }
+  const char *launcher = std::getenv("MW_E2E_LAUNCHER");
+  const char *patience = std::getenv("MW_E2E_PATIENCE");
+  const char *screenshot = std::getenv("MW_E2E_SCREENSHOT");
+  Subject subject{{},
+                  fs::absolute(program).parent_path(),
+                  screenshot ? screenshot : "screenshot.png",
+                  patience ? std::max(1, std::atoi(patience)) : 1,
+                  false};
+  if (launcher != nullptr) {
+    subject.command.emplace_back(launcher);
+  }
+  subject.command.emplace_back(fs::absolute(program).string());
+  return subject;
+}
+
+const Subject SUBJECT = SUBJECT_FROM_ENVIRONMENT();
+
 // How long the program may take to start or to end: two seconds, longer
 // under the sanitizers, which slow every allocation and check for leaks at exit.
-constexpr std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE;
-constexpr std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE;
+const std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE * SUBJECT.patience;
+const std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE * SUBJECT.patience;
 // A start-up that fails owes its line within two seconds, four under the sanitizers.
-constexpr std::chrono::milliseconds FAILS_PROMPTLY = MW_PATIENCE > 1 ? 4s : 2s;
+const std::chrono::milliseconds FAILS_PROMPTLY = (MW_PATIENCE > 1 ? 4s : 2s) * SUBJECT.patience;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -58,11 +96,16 @@ class Program {
       for (const auto &[name, value] : env) {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
       }
+      std::vector<char *> argv;
+      for (const std::string &word : SUBJECT.command) {
+        argv.push_back(const_cast<char *>(word.c_str()));
+      }
+      argv.push_back(nullptr);
       if (chdir(dir.c_str()) == 0) {
         if (before != nullptr) {
           before();
         }
-        execl(MW_PROGRAM, MW_PROGRAM, static_cast<char *>(nullptr));
+        execvp(argv[0], argv.data());
       }
       _exit(127);
     }
@@ -102,6 +145,12 @@ class Program {
     ssize_t n = 0;
     while ((n = read(stderr_, buffer, sizeof buffer)) > 0) {
       text.append(buffer, static_cast<size_t>(n));
+    }
+    // Windows ends its lines with CR LF.
+    if (!SUBJECT.native) {
+      for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
+        text.erase(at, 1);
+      }
     }
     return text;
   }
@@ -151,6 +200,13 @@ class Screen {
       std::this_thread::sleep_for(20ms);
     }
     return 0;
+  }
+
+  // The window's width and height, as "WxH".
+  std::string SIZE(Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return std::to_string(attributes.width) + "x" + std::to_string(attributes.height);
   }
 
   // The window's pixels, one ARGB value each.
@@ -222,22 +278,28 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
-  Program program(MW_SOURCE_DIR);
+  Program program(SUBJECT.home);
   const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
+  EXPECT_EQ(screen_.SIZE(window), "320x480");
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
-  const Pixels shown = screen_.PIXELS(window);
-  ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
-  SAVE_PNG(shown, (fs::path(MW_BINARY_DIR) / "screenshot.png").c_str());
-
   const Pixels want = REFERENCE_FRAME(8);
   ASSERT_FALSE(want.empty()) << SDL_GetError();
+  Pixels shown = screen_.PIXELS(window);
+  // Under Wine a slow renderer may not have presented its first frame yet.
+  for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
+       !SUBJECT.native && !CHECK_FRAME(shown, want).MATCHES() && std::chrono::steady_clock::now() < until;
+       shown = screen_.PIXELS(window)) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
+  SAVE_PNG(shown, SUBJECT.screenshot.c_str());
   const FrameCheck check = CHECK_FRAME(shown, want);
-  EXPECT_EQ(check.wrong, 0) << "see " << MW_BINARY_DIR << "/screenshot.png";
+  EXPECT_EQ(check.wrong, 0) << "see " << SUBJECT.screenshot;
   EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
 
   // Ended after many frames: in the sanitizer build this is the leak check of a long run.
-  kill(program.pid(), SIGTERM);
+  SUBJECT.native ? static_cast<void>(kill(program.pid(), SIGTERM)) : screen_.REQUEST_CLOSE(window);
   EXPECT_EQ(program.EXITED(PROMPTLY), 0);
   EXPECT_EQ(program.STDERR(), "");
 }
@@ -245,16 +307,22 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
 TEST_F(EndToEnd, EveryWayOfAskingToQuitEndsItWithZero) {
   const struct {
     const char *how;
+    bool by_signal;  // a POSIX signal, which only this build's own program takes as a close request
     void (*ask)(Screen &, Program &, Window);
   } ways[] = {
-      {"Escape typed", [](Screen &, Program &, Window window) { ASSERT_EQ(TYPE(window, "Escape"), 0); }},
-      {"the close button", [](Screen &screen, Program &, Window window) { screen.REQUEST_CLOSE(window); }},
-      {"SIGTERM", [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }},
-      {"Ctrl-C", [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }},
+      {"Escape typed", false,
+       [](Screen &, Program &, Window window) { ASSERT_EQ(TYPE(window, "Escape"), 0); }},
+      {"the close button", false,
+       [](Screen &screen, Program &, Window window) { screen.REQUEST_CLOSE(window); }},
+      {"SIGTERM", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }},
+      {"Ctrl-C", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }},
   };
   for (const auto &way : ways) {
+    if (way.by_signal && !SUBJECT.native) {
+      continue;
+    }
     SCOPED_TRACE(way.how);
-    Program program(MW_SOURCE_DIR);
+    Program program(SUBJECT.home);
     const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
     ASSERT_NE(window, 0u) << program.STDERR();
     way.ask(screen_, program, window);
@@ -264,7 +332,7 @@ TEST_F(EndToEnd, EveryWayOfAskingToQuitEndsItWithZero) {
 }
 
 TEST_F(EndToEnd, OtherKeysDoNothing) {
-  Program program(MW_SOURCE_DIR);
+  Program program(SUBJECT.home);
   const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
   ASSERT_NE(window, 0u) << program.STDERR();
   ASSERT_EQ(TYPE(window, "space q Return BackSpace"), 0);
@@ -346,6 +414,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     std::string said;
     Environment env = {};
     void (*before)() = nullptr;
+    bool posix_only = false;  // Windows has no FIFOs, and Wine shows one as no file at all
   } cases[] = {
       {"no data folder", [](Folder &) {}, font + "No such file or directory\n"},
       {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
@@ -354,7 +423,10 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.FIFO(FONT_FILE);
          f.COPY(LOGO_FILE);
        },
-       font + "not a regular file\n"},
+       font + "not a regular file\n",
+       {},
+       nullptr,
+       true},
       {"font a folder", [](Folder &f) { f.DIRECTORY(FONT_FILE); }, font + "not a regular file\n"},
       {"font not a font",
        [](Folder &f) {
@@ -368,7 +440,10 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.COPY(FONT_FILE);
          f.FIFO(LOGO_FILE);
        },
-       logo + "not a regular file\n"},
+       logo + "not a regular file\n",
+       {},
+       nullptr,
+       true},
       {"logo not a picture",
        [](Folder &f) {
          f.COPY(FONT_FILE);
@@ -395,6 +470,9 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
       {"stderr closed", [](Folder &) {}, "", {}, [] { close(STDERR_FILENO); }},
   };
   for (const auto &c : cases) {
+    if (c.posix_only && !SUBJECT.native) {
+      continue;
+    }
     SCOPED_TRACE(c.what);
     Folder folder;
     c.lay_out(folder);
@@ -417,6 +495,9 @@ void AS_NOBODY() {
 }
 
 TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
+  if (!SUBJECT.native) {
+    GTEST_SKIP() << "Wine runs a program only as the owner of its prefix";
+  }
   Folder folder;
   folder.COPY("pf_ronda_seven.ttf");
   folder.COPY("SDL_logo.png");
@@ -446,6 +527,9 @@ Environment NO_DISPLAY(const fs::path &runtime) {
 }
 
 TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
+  if (!SUBJECT.native) {
+    GTEST_SKIP() << "the X11 video driver and its fallback are this build's own";
+  }
   Folder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
   // Also where the fallback cannot even make its invisible OpenGL window.
@@ -463,6 +547,9 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
 }
 
 TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
+  if (!SUBJECT.native) {
+    GTEST_SKIP() << "the X11 video driver and its fallback are this build's own";
+  }
   Folder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
   auto env = NO_DISPLAY(runtime.path());
