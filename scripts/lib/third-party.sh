@@ -18,8 +18,8 @@ mw_sudo() {
 # A fresh Debian machine lists only binary packages. Each configured entry of
 # this release gets a source twin: same addresses, suites, components and keys.
 mw_enable_deb_src() {
-  # shellcheck disable=SC1091
   local codename
+  # shellcheck disable=SC1091
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   local twin=/etc/apt/sources.list.d/main_windows-deb-src.sources
   local entries
