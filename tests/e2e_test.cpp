@@ -82,10 +82,11 @@ const std::chrono::milliseconds FAILS_PROMPTLY = (MW_PATIENCE > 1 ? 4s : 2s) * S
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 // The program running in a child process, its stderr on a pipe. BEFORE runs
-// in the child, in the program's folder, just before the program starts.
+// in the child, in the program's folder, just before COMMAND starts.
 class Program {
  public:
-  explicit Program(const fs::path &dir, const Environment &env = {}, void (*before)() = nullptr) {
+  explicit Program(const fs::path &dir, const Environment &env = {}, void (*before)() = nullptr,
+                   const std::vector<std::string> &command = SUBJECT.command) {
     int err[2];
     EXPECT_EQ(pipe(err), 0);
     pid_ = fork();
@@ -97,7 +98,7 @@ class Program {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
       }
       std::vector<char *> argv;
-      for (const std::string &word : SUBJECT.command) {
+      for (const std::string &word : command) {
         argv.push_back(const_cast<char *>(word.c_str()));
       }
       argv.push_back(nullptr);
@@ -501,18 +502,24 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   Folder folder;
   folder.COPY("pf_ronda_seven.ttf");
   folder.COPY("SDL_logo.png");
+  // A copy of the program beside its data, started from there: the build
+  // tree may lie where "nobody" cannot go, under a home or a private folder.
+  fs::copy_file(MW_PROGRAM, folder.path() / "main_windows");
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(folder.path() / "data",
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
   fs::permissions(font, fs::perms::none);
-  // Whether the program's user could still read it, asked as that user.
+  // Whether the program's user can run it and still not read the font, asked as that user.
   Program probe(folder.path(), {}, [] {
     AS_NOBODY();
-    _exit(access("data/pf_ronda_seven.ttf", R_OK) == 0 ? 125 : 0);
+    _exit(access("main_windows", X_OK) == 0 && access("data/pf_ronda_seven.ttf", R_OK) != 0 ? 0 : 125);
   });
   if (probe.EXITED(PROMPTLY) != 0) {
     GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
   }
   // "nobody" has no home for the sound server's client to keep its settings in.
-  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY);
+  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, {"./main_windows"});
   EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
