@@ -510,16 +510,23 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
   fs::permissions(font, fs::perms::none);
-  // Whether the program's user can run it and still not read the font, asked as that user.
-  Program probe(folder.path(), {}, [] {
+  // Asked as the program's user: it must not be able to read the font, and
+  // must be able to start the program at all (which then fails on its video
+  // driver, before the font); the system's libraries may lie out of its reach.
+  const std::vector<std::string> copy{"./main_windows"};
+  Program reads(folder.path(), {}, [] {
     AS_NOBODY();
-    _exit(access("main_windows", X_OK) == 0 && access("data/pf_ronda_seven.ttf", R_OK) != 0 ? 0 : 125);
+    _exit(access("data/pf_ronda_seven.ttf", R_OK) != 0 ? 0 : 125);
   });
-  if (probe.EXITED(PROMPTLY) != 0) {
-    GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
+  if (reads.EXITED(PROMPTLY) != 0) {
+    GTEST_SKIP() << "no user at hand who cannot read the font";
+  }
+  Program starts(folder.path(), {{"SDL_VIDEODRIVER", "bogus"}}, AS_NOBODY, copy);
+  if (starts.EXITED(FAILS_PROMPTLY) != 1) {
+    GTEST_SKIP() << "the unprivileged user cannot start the program here: " << starts.STDERR();
   }
   // "nobody" has no home for the sound server's client to keep its settings in.
-  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, {"./main_windows"});
+  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, copy);
   EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
