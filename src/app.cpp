@@ -104,6 +104,9 @@ bool STARTUP() {
   if (const auto why = UNREADABLE(FONT_PATH)) {
     return FAILED(font_failed, *why);
   }
+  if (const auto why = FONT_DAMAGE(FONT_PATH)) {
+    return FAILED(font_failed, *why);
+  }
   FONT = TTF_OpenFont(FONT_PATH, FONT_POINTS);
   if (FONT == nullptr) {
     return FAILED(font_failed, SDL_GetError());

@@ -22,3 +22,8 @@ struct PictureSize {
 // The width and height that the PNG file at PATH declares in its header, or
 // nothing when PATH is no PNG file.
 std::optional<PictureSize> PNG_SIZE(const char *PATH);
+
+// Why the font file at PATH is damaged ("the file is cut short"), or nothing
+// when it is whole or is no single TrueType or OpenType font at all, which the
+// font library then judges for itself.
+std::optional<std::string> FONT_DAMAGE(const char *PATH);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -371,14 +372,15 @@ class Folder {
   fs::path path_;
 };
 
+std::string BE32(uint32_t v) {
+  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
+}
+
 // The first bytes of a PNG file: its signature and a header declaring W by H
 // pixels of 8-bit RGBA; no picture data follows.
 std::string PNG_HEADER(uint32_t w, uint32_t h) {
-  const auto be32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
-  };
-  const std::string chunk = "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string chunk = "IHDR" + BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5);
   uint32_t crc = 0xFFFFFFFF;
   for (const char byte : chunk) {
     crc ^= static_cast<unsigned char>(byte);
@@ -386,7 +388,27 @@ std::string PNG_HEADER(uint32_t w, uint32_t h) {
       crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
     }
   }
-  return "\x89PNG\r\n\x1a\n" + be32(13) + chunk + be32(~crc);
+  return "\x89PNG\r\n\x1a\n" + BE32(13) + chunk + BE32(~crc);
+}
+
+// The project's font, or its first KEEP bytes.
+std::string FONT_BYTES(std::size_t keep = std::string::npos) {
+  std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / "pf_ronda_seven.ttf", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {}).substr(0, keep);
+}
+
+// The project's font whose first table, by its directory, is LENGTH bytes at
+// OFFSET: their sum wraps around in 32 bits to an end within the file.
+std::string FONT_WITH_WRAPPING_TABLE() {
+  std::string bytes = FONT_BYTES();
+  bytes.replace(12 + 8, 8, BE32(0xFFFFFF00) + BE32(0x200));
+  return bytes;
+}
+
+// A working folder whose font is BYTES and whose logo is whole.
+void LAY_OUT_FONT(Folder &folder, const std::string &bytes) {
+  folder.WRITE("pf_ronda_seven.ttf", bytes);
+  folder.COPY("SDL_logo.png");
 }
 
 // The largest texture a renderer takes on this display, as "WxH".
@@ -408,6 +430,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
   constexpr const char *LOGO_FILE = "SDL_logo.png";
   const std::string font = "main_windows: cannot open font data/pf_ronda_seven.ttf: ";
   const std::string logo = "main_windows: cannot load logo data/SDL_logo.png: ";
+  const std::string cut_short = font + "the file is cut short\n";
   const std::string largest = LARGEST_TEXTURE();
   const struct {
     const char *what;
@@ -435,6 +458,13 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.COPY(LOGO_FILE);
        },
        font + "Couldn't load font file\n"},
+      {"font cut inside its table directory", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(20)); }, cut_short},
+      {"font cut to 1000 bytes", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(1000)); }, cut_short},
+      {"font cut to 4274 bytes", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(4274)); }, cut_short},
+      {"font without its last byte", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(FONT_BYTES().size() - 1)); },
+       cut_short},
+      {"font with a table past 4 GiB", [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_WRAPPING_TABLE()); },
+       cut_short},
       {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); }, logo + "No such file or directory\n"},
       {"logo a pipe",
        [](Folder &f) {
