@@ -78,10 +78,14 @@ mw_fetch_sources() (
   [ ${#wanted[@]} -eq 0 ] && exit 0
   mw_enable_deb_src
   mkdir -p "$MW_CACHE/sources"
-  # Fetched where apt's own unprivileged user may write, then copied in.
+  # Fetched where apt's own unprivileged user may write, when it can reach
+  # the folder at all, then copied in; otherwise apt fetches as root.
   fetch=$(mktemp -d)
   trap 'rm -rf "$fetch"' EXIT
-  if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then chown _apt "$fetch"; fi
+  if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then
+    chown _apt "$fetch"
+    runuser -u _apt -- test -w "$fetch" 2>/dev/null || chown root "$fetch"
+  fi
   echo "third-party: fetching the sources of ${wanted[*]}" >&2
   if ! (cd "$fetch" && apt-get -q source --only-source "${wanted[@]}" >&2); then
     echo "third-party: apt cannot fetch the sources of the installed versions; bring the" >&2
