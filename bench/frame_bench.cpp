@@ -31,7 +31,7 @@ namespace {
 
 // One frame for the whole run: the pair and the memory run then draw with the
 // same font (and so the same glyph cache) and the same logo texture.
-bool READY(benchmark::State &state) {
+bool FRAME_READY(benchmark::State &state) {
   static const SoftwareFrame frame(true);
   static const std::string error = frame.READY() ? "" : std::string("software frame: ") + SDL_GetError();
   if (!error.empty()) {
@@ -121,7 +121,7 @@ bool BARE_MATCHES_PROGRAM(int32_t readout) {
 }
 
 void BM_FramePair(benchmark::State &state) {
-  if (!READY(state)) {
+  if (!FRAME_READY(state)) {
     return;
   }
   using Clock = std::chrono::steady_clock;
@@ -190,7 +190,7 @@ double RESIDENT_KIB() {
 // them. Growth is counted from frame 1 000, by when SDL_ttf's glyph cache and
 // the renderer's buffers, which they keep, have filled.
 void BM_ResidentMemory(benchmark::State &state) {
-  if (!READY(state)) {
+  if (!FRAME_READY(state)) {
     return;
   }
   if (RESIDENT_KIB() < 0) {
