@@ -1,6 +1,6 @@
-// A frame of the program's window as the tests read it: one opaque ARGB
-// value a pixel, row after row; a frame in memory to draw one on; and the
-// check of a shown frame against the one the drawing code makes.
+// A frame of the program's window as the tests and the benchmarks read it:
+// one opaque ARGB value a pixel, row after row; a frame in memory to draw one
+// on; and the check of a shown frame against the one the drawing code makes.
 #pragma once
 
 #include <cstddef>
