@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SDL_image.h"
+#include "console.hpp"
 #include "drawing.hpp"
 #include "files.hpp"
 #include "frame_timing.hpp"
@@ -28,9 +29,12 @@ constexpr const char *FONT_PATH = "data/pf_ronda_seven.ttf";
 constexpr int FONT_POINTS = 18;
 constexpr const char *LOGO_PATH = "data/SDL_logo.png";
 
-// Says on stderr what could not be had and why; start-up then gives up.
+// Says on stderr what could not be had and why, and in a box where stderr
+// reaches no one; start-up then gives up.
 bool FAILED(const std::string &what, const std::string &why) {
-  std::fprintf(stderr, "main_windows: %s: %s\n", what.c_str(), why.c_str());
+  const std::string line = "main_windows: " + what + ": " + why;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  SHOW_FAILURE(line);
   return false;
 }
 
@@ -83,6 +87,7 @@ std::optional<std::string> TOO_LARGE(const char *path) {
 
 bool STARTUP() {
   OPEN_STANDARD_STREAMS();
+  LEAVE_OWN_CONSOLE();
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
   // Its reason is kept for when the window cannot be made either.

@@ -12,7 +12,8 @@ extern bool LOOPGAME;
 extern SDL_Event EVENT;
 
 // Brings up the libraries, the window with its renderer, the font and the
-// logo. Returns false, having said on stderr what could not be had.
+// logo. Returns false, having said on stderr what could not be had (and, on
+// Windows when nobody reads stderr, in a message box).
 bool STARTUP();
 
 // Drains the event queue, dispatching each event, and stops reading the

@@ -1,0 +1,309 @@
+// Starts main_windows.exe as Explorer does on a double-click, or from a
+// console, and checks what a user would see:
+//
+//   launch double-click-fails PROGRAM LINE   a box of the program says LINE
+//                                            and stays until it is closed;
+//                                            then the program ends with 1
+//   launch double-click-runs PROGRAM         its window shows; closed, the
+//                                            program ends with 0
+//   launch from-console-fails PROGRAM LINE   LINE is written in the console
+//                                            it shares; no box shows; then
+//                                            the program ends with 1
+//   launch captured-fails PROGRAM LINE       the same, in a new console of
+//                                            its own with stderr on a pipe:
+//                                            LINE on the pipe
+//
+// While a double-clicked program shows its box or its window, no console
+// belongs to it and none is on the screen. Every wait has a time limit, and
+// the program is ended when a check fails.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD STARTS = 60000;  // Wine takes seconds to bring a program up
+constexpr DWORD ENDS = 30000;
+constexpr DWORD STAYS = 2000;
+constexpr const char *BOX = "#32770";
+constexpr const char *SDL_WINDOW = "SDL_app";
+// The class of a console's window on Windows, and under Wine.
+constexpr const char *CONSOLES[] = {"ConsoleWindowClass", "WineConsoleClass"};
+
+struct Search {
+  DWORD pid;  // 0: of any process
+  const char *name;
+  HWND found;
+};
+
+// A visible top-level window of class NAME that process PID shows, or null.
+HWND WINDOW_OF(DWORD pid, const char *name) {
+  Search search{pid, name, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the callback's context comes as an integer
+        auto *s = reinterpret_cast<Search *>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char window_class[64] = "";
+        GetClassNameA(window, window_class, sizeof window_class);
+        if ((s->pid == 0 || owner == s->pid) && IsWindowVisible(window) &&
+            std::strcmp(window_class, s->name) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window once it shows; null when the program ends or the time is up first.
+HWND AWAIT_WINDOW(const PROCESS_INFORMATION &program, const char *name) {
+  for (DWORD waited = 0; waited < STARTS; waited += 100) {
+    if (HWND window = WINDOW_OF(program.dwProcessId, name)) {
+      return window;
+    }
+    if (WaitForSingleObject(program.hProcess, 100) == WAIT_OBJECT_0) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The exit status once the program has ended within the time, or -1.
+long EXIT_STATUS(const PROCESS_INFORMATION &program, DWORD within) {
+  DWORD status = 0;
+  if (WaitForSingleObject(program.hProcess, within) != WAIT_OBJECT_0 ||
+      GetExitCodeProcess(program.hProcess, &status) == FALSE) {
+    return -1;
+  }
+  return static_cast<long>(status);
+}
+
+// Says what failed and ends the program.
+int FAIL(const PROCESS_INFORMATION &program, const std::string &why) {
+  std::printf("FAILED: %s\n", why.c_str());
+  TerminateProcess(program.hProcess, 255);
+  WaitForSingleObject(program.hProcess, ENDS);
+  return 1;
+}
+
+PROCESS_INFORMATION OPEN_AS_EXPLORER_DOES(const std::string &program) {
+  const std::string folder = program.substr(0, program.find_last_of('\\'));
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  // NO_UI: a failure to start is reported here, not in a dialog that would wait.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = "open";
+  info.lpFile = program.c_str();
+  info.lpDirectory = folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION started{};
+  if (ShellExecuteExA(&info) == FALSE || info.hProcess == nullptr) {
+    std::printf("cannot start %s: error %lu\n", program.c_str(), GetLastError());
+    return started;
+  }
+  started.hProcess = info.hProcess;
+  started.dwProcessId = GetProcessId(info.hProcess);
+  std::printf("started %s in %s as process %lu\n", program.c_str(), folder.c_str(), started.dwProcessId);
+  return started;
+}
+
+// Why the user would see a console of the program, or nothing when none.
+std::string CONSOLE_SEEN(DWORD pid) {
+  FreeConsole();  // attaching to another's console needs none of one's own
+  if (AttachConsole(pid) != FALSE) {
+    FreeConsole();
+    return "the program has a console";
+  }
+  for (const char *name : CONSOLES) {
+    if (WINDOW_OF(0, name) != nullptr) {
+      return std::string("a console window (") + name + ") is on the screen";
+    }
+  }
+  std::printf("no console belongs to the program (AttachConsole: error %lu), none is on the screen\n",
+              GetLastError());
+  return "";
+}
+
+// The text of a message box: that of its static control with text.
+std::string TEXT_OF(HWND box) {
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM param) -> BOOL {
+        char name[64] = "";
+        char got[1024] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (std::strcmp(name, "Static") == 0 && GetWindowTextA(child, got, sizeof got) > 0) {
+          // NOLINTNEXTLINE(performance-no-int-to-ptr): the callback's context comes as an integer
+          *reinterpret_cast<std::string *>(param) = got;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+int DOUBLE_CLICK_FAILS(const std::string &program_path, const std::string &line) {
+  const PROCESS_INFORMATION program = OPEN_AS_EXPLORER_DOES(program_path);
+  if (program.hProcess == nullptr) {
+    return 1;
+  }
+  const HWND box = AWAIT_WINDOW(program, BOX);
+  if (box == nullptr) {
+    return FAIL(program, "no message box showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+  }
+  const std::string said = TEXT_OF(box);
+  std::printf("the box says: %s\n", said.c_str());
+  if (said != line) {
+    return FAIL(program, "the box should say: " + line);
+  }
+  if (const std::string seen = CONSOLE_SEEN(program.dwProcessId); !seen.empty()) {
+    return FAIL(program, seen);
+  }
+  if (WaitForSingleObject(program.hProcess, STAYS) != WAIT_TIMEOUT || !IsWindowVisible(box)) {
+    return FAIL(program, "the box did not stay until it was closed");
+  }
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  const long status = EXIT_STATUS(program, ENDS);
+  std::printf("OK clicked; the program ended with %ld\n", status);
+  return status == 1 ? 0 : FAIL(program, "want status 1");
+}
+
+int DOUBLE_CLICK_RUNS(const std::string &program_path) {
+  const PROCESS_INFORMATION program = OPEN_AS_EXPLORER_DOES(program_path);
+  if (program.hProcess == nullptr) {
+    return 1;
+  }
+  const HWND window = AWAIT_WINDOW(program, SDL_WINDOW);
+  if (window == nullptr) {
+    return FAIL(program, "no window showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+  }
+  std::printf("its window shows\n");
+  if (const std::string seen = CONSOLE_SEEN(program.dwProcessId); !seen.empty()) {
+    return FAIL(program, seen);
+  }
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  const long status = EXIT_STATUS(program, ENDS);
+  std::printf("closed; the program ended with %ld\n", status);
+  return status == 0 ? 0 : FAIL(program, "want status 0");
+}
+
+// The program started with these standard handles, inherited, and creation FLAGS.
+PROCESS_INFORMATION START(const std::string &program_path, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  const std::string folder = program_path.substr(0, program_path.find_last_of('\\'));
+  std::string command = "\"" + program_path + "\"";
+  PROCESS_INFORMATION program{};
+  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(),
+                     &startup, &program) == FALSE) {
+    std::printf("cannot start %s: error %lu\n", program_path.c_str(), GetLastError());
+  } else {
+    std::printf("started %s as process %lu\n", program_path.c_str(), program.dwProcessId);
+  }
+  return program;
+}
+
+// The program ends with 1, showing no box, and SAID(), read once it has
+// ended, holds LINE.
+template <typename Said>
+int FAILS_WITHOUT_A_BOX(const PROCESS_INFORMATION &program, const std::string &line, Said said) {
+  if (program.hProcess == nullptr) {
+    return 1;
+  }
+  if (AWAIT_WINDOW(program, BOX) != nullptr) {
+    return FAIL(program, "a message box showed");
+  }
+  const long status = EXIT_STATUS(program, ENDS);
+  const std::string text = said();
+  std::printf("the program ended with %ld and said: %s\n", status,
+              text.substr(0, text.find_last_not_of(' ') + 1).c_str());
+  if (text.find(line) == std::string::npos) {
+    return FAIL(program, "want the line: " + line);
+  }
+  return status == 1 ? 0 : FAIL(program, "want status 1");
+}
+
+// The characters of the console's screen buffer, row after row.
+std::string SCREEN(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  std::string text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), ' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterA(console, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+  text.resize(read);
+  return text;
+}
+
+SECURITY_ATTRIBUTES INHERITED{sizeof INHERITED, nullptr, TRUE};
+
+// Started in a console of the tool's own, which it shares, as it shares cmd's.
+int FROM_CONSOLE_FAILS(const std::string &program_path, const std::string &line) {
+  FreeConsole();
+  if (AllocConsole() == FALSE) {
+    std::printf("cannot make a console: error %lu\n", GetLastError());
+    return 1;
+  }
+  const auto open = [](const char *name) {
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &INHERITED,
+                       OPEN_EXISTING, 0, nullptr);
+  };
+  const HANDLE out = open("CONOUT$");
+  const PROCESS_INFORMATION program = START(program_path, open("CONIN$"), out, out, 0);
+  return FAILS_WITHOUT_A_BOX(program, line, [out] { return SCREEN(out); });
+}
+
+// Started in a new console of its own, with stderr on a pipe, as by a tool
+// that reads what it says.
+int CAPTURED_FAILS(const std::string &program_path, const std::string &line) {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  CreatePipe(&read, &write, &INHERITED, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  const PROCESS_INFORMATION program = START(program_path, nullptr, write, write, CREATE_NEW_CONSOLE);
+  CloseHandle(write);
+  return FAILS_WITHOUT_A_BOX(program, line, [read] {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) {
+      text.append(buffer, got);
+    }
+    return text;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (mode == "double-click-fails" && argc == 4) {
+    return DOUBLE_CLICK_FAILS(argv[2], argv[3]);
+  }
+  if (mode == "double-click-runs" && argc == 3) {
+    return DOUBLE_CLICK_RUNS(argv[2]);
+  }
+  if (mode == "from-console-fails" && argc == 4) {
+    return FROM_CONSOLE_FAILS(argv[2], argv[3]);
+  }
+  if (mode == "captured-fails" && argc == 4) {
+    return CAPTURED_FAILS(argv[2], argv[3]);
+  }
+  std::printf(
+      "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
+      "[LINE]\n");
+  return 2;
+}

@@ -1,0 +1,40 @@
+// On Windows a console program that is not started from a console, as on a
+// double-click in Explorer, gets a new console of its own: an empty window
+// beside the program for the whole run, and the only place its start-up
+// failure would be written, gone the moment the program ends.
+#include "console.hpp"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// Whether stderr went to the console that was let go, and so reaches no one.
+bool FAILURES_IN_A_BOX = false;
+
+}  // namespace
+
+void LEAVE_OWN_CONSOLE() {
+  // A console shared with another process is the one the program was started
+  // from (cmd, PowerShell); one whose window is hidden is not in the user's
+  // way (Wine gives a program started from a terminal such a console).
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1 || IsWindowVisible(GetConsoleWindow()) == FALSE) {
+    return;
+  }
+  DWORD mode = 0;
+  FAILURES_IN_A_BOX = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+  FreeConsole();
+}
+
+void SHOW_FAILURE(const std::string &line) {
+  if (!FAILURES_IN_A_BOX) {
+    return;
+  }
+  // The libraries' reasons are UTF-8.
+  const int size = MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
+  std::wstring text(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, text.data(), size);
+  MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
+}
