@@ -1,10 +1,17 @@
-// Headless Chromium from the system, driven over the DevTools protocol, and
-// what the tests read from it.
+// Chromium from the system, headless or with a window on an X display, driven
+// over the DevTools protocol, and what the tests read from it.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
 import puppeteer from 'puppeteer-core';
 
+const run = promisify(execFile);
+
 // PROFILE must be a fresh folder: the test script stops whatever browser
-// still runs on it when the tests are over.
-export function launchBrowser(profile) {
+// still runs on it when the tests are over. ON_X: a browser with a window on
+// the X display in DISPLAY, whose browser keys (F5, Ctrl+R) work only for key
+// presses that come from the display, not over the DevTools protocol.
+export function launchBrowser(profile, { onX = false } = {}) {
   const args = [
     '--enable-unsafe-swiftshader', // WebGL without a GPU
     '--disable-background-networking',
@@ -13,12 +20,18 @@ export function launchBrowser(profile) {
     '--disable-sync',
     `--user-data-dir=${profile}`,
   ];
+  if (onX) {
+    // WebGL on the same software renderer as without a window: on the virtual
+    // display's OpenGL the browser lost the page's context in 2 of 4 starts
+    // here, and in none of 5 with this.
+    args.push('--use-angle=swiftshader', '--window-position=0,0', '--window-size=640,640');
+  }
   if (process.getuid() === 0) {
     args.push('--no-sandbox');
   }
   return puppeteer.launch({
     executablePath: process.env.MW_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
+    headless: !onX,
     args,
     defaultViewport: { width: 800, height: 600 },
     timeout: 30_000,
@@ -28,8 +41,9 @@ export function launchBrowser(profile) {
 }
 
 // A page of its own (no shared cache or storage), with every console error
-// and uncaught exception kept in `problems`.
-export async function openPage(browser, url) {
+// and uncaught exception kept in `problems`; BEFORE, a function, runs in the
+// page before any of its own scripts.
+export async function openPage(browser, url, before) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
@@ -37,8 +51,20 @@ export async function openPage(browser, url) {
     if (message.type() === 'error') problems.push(message.text());
   });
   page.on('pageerror', (error) => problems.push(error.message));
+  if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url, { timeout: 15_000 });
   return { page, problems, close: () => context.close() };
+}
+
+// Presses KEY (xdotool's name for it) on the X display, in the window of
+// BROWSER (launched ON_X) that shows PAGE, once the page has the focus.
+export async function pressOnX(browser, page, key) {
+  const xdotool = (...args) => run('xdotool', args, { timeout: 10_000 });
+  await page.bringToFront();
+  const { stdout } = await xdotool('search', '--onlyvisible', '--pid', String(browser.process().pid));
+  await xdotool('windowfocus', '--sync', stdout.trim().split('\n')[0]);
+  await page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
+  await xdotool('key', key);
 }
 
 // The page's own state: loading, running, ended or failed (web/shell.html).

@@ -1,21 +1,26 @@
-// The web build in headless Chromium, from the site served on 127.0.0.1:
-// the frame, the read-out, the keys and the clicks, and the page's messages.
+// The web build in Chromium, from the site served on 127.0.0.1: the frame, the
+// read-out, the keys and the clicks, and the page's messages.
 //
-//   MW_WEB_URL      the site as built, with nodata/ in it (the site without
-//                   its .data file) and nofont/ (a site whose data lacks the font)
+//   MW_WEB_URL      the site as built, with copies in it that lack a file:
+//                   nojs/, nowasm/, nodata/; nofont/, a site whose data lacks
+//                   the font; and cutdata/, a copy whose .data is cut short
+//   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
-//   MW_WEB_OUT      a folder for the screenshots and the browser's profile
+//   MW_WEB_OUT      a folder for the screenshots and the browsers' profiles
+//   DISPLAY         an X display for the browser that takes real key presses
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { animationFramesPer, launchBrowser, openPage, shootCanvas, waitForState } from './browser.mjs';
+import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
+import { serveScriptAsText } from './server.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BASE = process.env.MW_WEB_URL;
+const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 15_000; // loading and starting, under a busy machine
 const TEST = { timeout: 90_000 };
@@ -23,8 +28,11 @@ const GLYPHS = loadGlyphs(path.join(ROOT, 'assets/glyphs.txt'));
 
 let browser;
 before(async () => {
-  assert.ok(BASE && OUT && process.env.MW_CHECK_FRAME, 'MW_WEB_URL, MW_WEB_OUT and MW_CHECK_FRAME must be set');
-  browser = await launchBrowser(path.join(OUT, 'profile'));
+  assert.ok(
+    BASE && SITE && OUT && process.env.MW_CHECK_FRAME,
+    'MW_WEB_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set',
+  );
+  browser = await launchBrowser(path.join(OUT, 'profile', 'headless'));
 });
 after(() => browser?.close());
 
@@ -33,8 +41,10 @@ function checkFrame(png) {
   return { status: run.status, said: `${run.stdout}${run.stderr}`.trim() };
 }
 
-async function running(pagePath) {
-  const opened = await openPage(browser, new URL(pagePath, BASE).href);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function running(pagePath, before) {
+  const opened = await openPage(browser, new URL(pagePath, BASE).href, before);
   const shown = await waitForState(opened.page, ['running', 'ended', 'failed'], START_MS);
   assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
   return opened;
@@ -44,7 +54,7 @@ test('the canvas shows the reference frame, with a magenta read-out the page can
   const { page, problems, close } = await running('./');
   try {
     await page.mouse.move(0, 0); // nowhere near the canvas
-    await new Promise((resolve) => setTimeout(resolve, 1500)); // a whole counting window
+    await pause(1500); // a whole counting window
     const size = await page.$eval('canvas', (canvas) => {
       const box = canvas.getBoundingClientRect();
       return [canvas.width, canvas.height, box.width, box.height];
@@ -97,7 +107,7 @@ test('other keys, clicks and taps do nothing; Escape ends the program with statu
     ];
     for (const [what, act] of others) {
       await act();
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await pause(100);
       const state = await page.evaluate(() => document.body.dataset.state);
       assert.equal(state, 'running', `after ${what}`);
     }
@@ -116,29 +126,166 @@ test('other keys, clicks and taps do nothing; Escape ends the program with statu
   }
 });
 
-test('a page whose data cannot be had says why, instead of hanging', TEST, async (t) => {
+// Every keydown the page gets, kept before any of the page's own listeners
+// sees it, so that what they did with it can be read afterwards.
+function keepKeyDowns() {
+  window.keyDowns = [];
+  window.addEventListener('keydown', (event) => window.keyDowns.push(event), true);
+}
+
+test('the page leaves the browser its keys, Tab moves the focus, and Escape still ends the program', TEST, async () => {
+  const { page, problems, close } = await running('./', keepKeyDowns);
+  try {
+    // Something to move the focus to, as a page around the program would have.
+    await page.evaluate(() => {
+      const button = document.createElement('button');
+      button.id = 'next';
+      button.textContent = 'next';
+      document.body.append(button);
+    });
+    const browserKeys = [
+      ['F5'],
+      ['Control', 'KeyR'],
+      ['Control', 'KeyL'],
+      ['F12'],
+      ['Tab'],
+      ['Backspace'],
+      ['ArrowUp'],
+      ['ArrowDown'],
+      ['ArrowLeft'],
+      ['ArrowRight'],
+      ['PageUp'],
+      ['PageDown'],
+    ];
+    for (const keys of browserKeys) {
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of [...keys].reverse()) await page.keyboard.up(key);
+      await pause(100);
+      const seen = await page.evaluate(() => {
+        const last = window.keyDowns.at(-1);
+        return { code: last?.code, prevented: last?.defaultPrevented, state: document.body.dataset.state };
+      });
+      const what = keys.join('+');
+      assert.deepEqual(seen, { code: keys.at(-1), prevented: false, state: 'running' }, `after ${what}`);
+      if (what === 'Tab') {
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'next', 'the focus after Tab');
+      }
+    }
+
+    await page.keyboard.press('Escape');
+    const ended = await waitForState(page, ['ended', 'failed'], 5000);
+    assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+    assert.deepEqual(problems, [], 'console errors');
+  } finally {
+    await close();
+  }
+});
+
+test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends the program', TEST, async () => {
+  assert.ok(process.env.DISPLAY, 'DISPLAY must name an X display');
+  const onX = await launchBrowser(path.join(OUT, 'profile', 'x'), { onX: true });
+  try {
+    const [page] = await onX.pages();
+    await page.goto(BASE, { timeout: 15_000 });
+    for (const key of ['F5', 'ctrl+r']) {
+      const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+      assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
+      const reloaded = page.waitForNavigation({ timeout: 5000 }).then(
+        () => true,
+        () => false,
+      );
+      await pressOnX(onX, page, key);
+      assert.ok(await reloaded, `${key} reloads the page`);
+    }
+    const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
+    await pressOnX(onX, page, 'Escape');
+    const ended = await waitForState(page, ['ended', 'failed'], 5000);
+    assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+  } finally {
+    await onX.close();
+  }
+});
+
+function loseContext() {
+  const canvas = document.querySelector('canvas');
+  const context = canvas.getContext('webgl') ?? canvas.getContext('webgl2');
+  context.getExtension('WEBGL_lose_context').loseContext();
+}
+
+test('a page that cannot start, or stops, says why, and that first word stays', TEST, async (t) => {
+  const misServed = await serveScriptAsText(SITE);
+  const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
+  const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
+  const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 File not found`);
+  const noFont = notStarted('main_windows: cannot open font data/pf_ronda_seven\\.ttf: .+');
   const cases = [
+    { name: 'no main_windows.js', url: 'nojs/', says: notFound('js') },
     {
-      page: 'nodata/',
-      says: /^main_windows could not start:\n.*File not found.*\/nodata\/main_windows\.data$/,
+      name: 'main_windows.js sent as text/plain with nosniff',
+      url: misServed.url,
+      says: notStarted(
+        'main_windows\\.js came as text/plain \\(HTTP 200 OK\\), ' +
+          'and the browser runs a script only if it comes as JavaScript',
+      ),
     },
     {
-      page: 'nofont/',
-      says: /^main_windows could not start:\nmain_windows: cannot open font data\/pf_ronda_seven\.ttf: .+$/,
+      name: 'the page opened as a file',
+      url: pathToFileURL(path.join(SITE, 'index.html')).href,
+      says: notStarted('.+: open this page from a web server, for example scripts/serve-web'),
+    },
+    { name: 'no main_windows.wasm', url: 'nowasm/', says: notFound('wasm') },
+    { name: 'no main_windows.data', url: 'nodata/', says: notFound('data') },
+    { name: 'a font missing from the data', url: 'nofont/', says: noFont, exitStatus: '1' },
+    {
+      // The font is the last file packed in the .data, so it is what the cut shortens.
+      name: 'main_windows.data cut short',
+      url: 'cutdata/',
+      says: noFont,
       exitStatus: '1',
     },
+    {
+      name: 'no canvas context',
+      url: './',
+      before: () => {
+        HTMLCanvasElement.prototype.getContext = () => null;
+      },
+      says: stopped(
+        'the browser gives the page no graphics context to draw with, neither WebGL nor 2D: ' +
+          'allow the page to draw, then reload it',
+      ),
+    },
+    {
+      name: 'the WebGL context lost while it runs',
+      url: './',
+      whileRunning: loseContext,
+      says: stopped('the graphics context was lost: .+ Reload the page to start it again\\.'),
+    },
   ];
-  for (const c of cases) {
-    await t.test(c.page, async () => {
-      const { page, close } = await openPage(browser, new URL(c.page, BASE).href);
-      try {
-        const shown = await waitForState(page, ['ended', 'failed'], START_MS);
-        assert.equal(shown.state, 'failed');
-        assert.match(shown.message, c.says);
-        assert.equal(shown.exitStatus, c.exitStatus);
-      } finally {
-        await close();
-      }
-    });
+  try {
+    for (const c of cases) {
+      await t.test(c.name, async () => {
+        const { page, close } = await openPage(browser, new URL(c.url, BASE).href, c.before);
+        try {
+          if (c.whileRunning) {
+            const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+            assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
+            await page.evaluate(c.whileRunning);
+          }
+          const shown = await waitForState(page, ['ended', 'failed'], START_MS);
+          assert.equal(shown.state, 'failed', `the page says: ${shown.message}`);
+          assert.match(shown.message, c.says);
+          assert.equal(shown.exitStatus, c.exitStatus);
+          // Whatever fails after it, or ends the program, says less.
+          await page.keyboard.press('Escape');
+          await pause(1000);
+          assert.equal(await page.evaluate(() => document.getElementById('status').innerText), shown.message);
+        } finally {
+          await close();
+        }
+      });
+    }
+  } finally {
+    await misServed.close();
   }
 });
