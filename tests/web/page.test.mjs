@@ -43,6 +43,12 @@ function checkFrame(png) {
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// After Escape: the program ended with 0 and the page says so.
+async function assertEnded(page) {
+  const ended = await waitForState(page, ['ended', 'failed'], 5000);
+  assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+}
+
 async function running(pagePath, before) {
   const opened = await openPage(browser, new URL(pagePath, BASE).href, before);
   const shown = await waitForState(opened.page, ['running', 'ended', 'failed'], START_MS);
@@ -118,8 +124,7 @@ test('other keys, clicks and taps do nothing; Escape ends the program with statu
     assert.equal(check.status, 0, `the frame after the input, check_frame ${shotPath}: ${check.said}`);
 
     await page.keyboard.press('Escape');
-    const ended = await waitForState(page, ['ended', 'failed'], 5000);
-    assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+    await assertEnded(page);
     assert.deepEqual(problems, [], 'console errors');
   } finally {
     await close();
@@ -173,8 +178,7 @@ test('the page leaves the browser its keys, Tab moves the focus, and Escape stil
     }
 
     await page.keyboard.press('Escape');
-    const ended = await waitForState(page, ['ended', 'failed'], 5000);
-    assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+    await assertEnded(page);
     assert.deepEqual(problems, [], 'console errors');
   } finally {
     await close();
@@ -200,8 +204,7 @@ test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends 
     const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
     assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
     await pressOnX(onX, page, 'Escape');
-    const ended = await waitForState(page, ['ended', 'failed'], 5000);
-    assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
+    await assertEnded(page);
   } finally {
     await onX.close();
   }
