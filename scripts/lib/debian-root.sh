@@ -154,7 +154,7 @@ mw_root_cache_path() {
   local name=$1 parent=$2 setup=$3 key
   if [ -z "$parent" ]; then
     # The base: the release, the archive's entries and the recipe itself.
-    key=$({ mw_release; mw_release_entries deb; declare -f mw_root_debootstrap; } | mw_root_hash)
+    key=$({ mw_release; mw_release_entries deb; declare -f mw_root_debootstrap; echo "$setup"; } | mw_root_hash)
   else
     key=$({ basename "$parent"; echo "$setup"; } | mw_root_hash)
   fi
@@ -210,12 +210,29 @@ mw_root_kept() {
   MW_ROOT=$root
 }
 
-# The base system, with the foreign architecture ARCH added to its dpkg and
-# apt's lists of it fetched when one is named.
+# The base system, up to date as a user's machine is. With ARCH, that
+# architecture is added to its dpkg, and the ARCH twin of each of its shared
+# libraries installed: an ARCH machine has its own, and packages of ARCH
+# installed later find them there, as they would on it. (Without them, the
+# first ARCH package brings them in and apt never takes them out again:
+# libc6, for one, is a required package.)
 mw_base_root() {
   local arch=${1:-}
-  mw_root_tar base "" "apt-get update"
+  mw_root_tar base "" "apt-get update && apt-get dist-upgrade -y"
   if [ -n "$arch" ]; then
-    mw_root_tar "base-$arch" "$MW_TAR" "dpkg --add-architecture $arch && apt-get update"
+    mw_root_tar "base-$arch" "$MW_TAR" "$(declare -f mw_root_add_arch); mw_root_add_arch $arch"
   fi
+}
+
+# Run in the root.
+mw_root_add_arch() {
+  local arch=$1 native twins
+  dpkg --add-architecture "$arch"
+  apt-get update
+  native=$(dpkg --print-architecture)
+  # shellcheck disable=SC2016  # awk's own $1 and $2
+  twins=$(dpkg-query -W -f='${Package}:${Architecture} ${Multi-Arch}\n' |
+    awk -v native=":$native$" -v arch=":$arch" '$2 == "same" && $1 ~ native { sub(native, arch, $1); print $1 }')
+  # shellcheck disable=SC2086  # one word a package
+  apt-get install -y --no-install-recommends $twins
 }
