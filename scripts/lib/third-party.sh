@@ -28,7 +28,8 @@ mw_enable_deb_src() {
   if [ -e "$twin" ] && [ "$(cat "$twin")" = "$entries" ]; then return 0; fi
   echo "third-party: adding the source twins of the configured package entries" >&2
   printf '%s\n' "$entries" | mw_sudo tee "$twin" >/dev/null
-  mw_sudo apt-get update
+  # Not on stdout: the scripts that source this print a prefix there.
+  mw_sudo apt-get -o DPkg::Lock::Timeout=900 update >&2
 }
 
 # Unpacks the four source packages under the cache, once per version.
