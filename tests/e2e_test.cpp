@@ -575,8 +575,12 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   if (probe.EXITED(PROMPTLY) != 0) {
     GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
   }
+  // A copy of the program beside its data: "nobody" may not reach the build
+  // tree (a clone under /root). It reads the working directory's data/ all the same.
+  const fs::path copy = folder.path() / "main_windows";
+  fs::copy_file(SUBJECT.command.back(), copy);
   // "nobody" has no home for the sound server's client to keep its settings in.
-  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY);
+  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, {copy.string()});
   EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
