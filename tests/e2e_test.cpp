@@ -567,18 +567,20 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   folder.COPY("SDL_logo.png");
   const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
   fs::permissions(font, fs::perms::none);
-  // Whether the program's user could still read it, asked as that user.
-  Program probe(folder.path(), {}, [] {
-    AS_NOBODY();
-    _exit(access("data/pf_ronda_seven.ttf", R_OK) == 0 ? 125 : 0);
-  });
-  if (probe.EXITED(PROMPTLY) != 0) {
-    GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
-  }
   // A copy of the program beside its data: "nobody" may not reach the build
   // tree (a clone under /root). It reads the working directory's data/ all the same.
   const fs::path copy = folder.path() / "main_windows";
   fs::copy_file(SUBJECT.command.back(), copy);
+  // Whether the program's user could still read the font, and could reach
+  // the program at all (not where / itself is closed to others), asked as that user.
+  Program probe(folder.path(), {}, [] {
+    AS_NOBODY();
+    const std::string program = (fs::current_path() / "main_windows").string();
+    _exit(access("data/pf_ronda_seven.ttf", R_OK) == 0 || access(program.c_str(), X_OK) != 0 ? 125 : 0);
+  });
+  if (probe.EXITED(PROMPTLY) != 0) {
+    GTEST_SKIP() << "cannot run the program as a user who cannot read its font";
+  }
   // "nobody" has no home for the sound server's client to keep its settings in.
   Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, {copy.string()});
   EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
