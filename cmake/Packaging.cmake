@@ -1,10 +1,19 @@
-# What `cmake --install` puts where, and the zip CPack makes of it for Windows.
+# What `cmake --install` puts where, the zip CPack makes of it for Windows,
+# and the Debian package it makes of it for Linux.
 #
 # On Windows the program, the SDL DLLs it imports and data/ sit together in
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
 # tree: bin/main_windows, its data in share/main_windows/data, the licence
-# in share/doc/main_windows. The program reads data/ from the folder it is
-# started in.
+# in share/doc/main_windows, a desktop entry, its icon and a manual page.
+# The program reads data/ from the folder it is started in when there is
+# one there, and otherwise the one installed with it.
+
+if(CMAKE_PROJECT_NAME STREQUAL PROJECT_NAME AND NOT WIN32)
+  option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
+endif()
+# Debian names the package and its doc folder main-windows: its package
+# names take no underscore.
+set(MW_DEB_NAME main-windows)
 
 if(WIN32)
   set(MW_BIN_DIR .)
@@ -14,12 +23,50 @@ else()
   include(GNUInstallDirs)
   set(MW_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(MW_DATA_DIR ${CMAKE_INSTALL_DATADIR}/main_windows)
-  set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+  if(MAIN_WINDOWS_DEBIAN)
+    set(MW_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${MW_DEB_NAME})
+  else()
+    set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+  endif()
 endif()
 
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
 install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
-install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
+if(NOT MAIN_WINDOWS_DEBIAN)
+  install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
+endif()
+
+# Compressed as Debian's policy wants them: gzip -9n keeps neither the name
+# nor the time, so the same text gives the same bytes.
+function(mw_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  set(MW_LINUX ${PROJECT_SOURCE_DIR}/linux)
+  set(MW_MANPAGE ${PROJECT_BINARY_DIR}/main_windows.1)
+  configure_file(${MW_LINUX}/main_windows.1.in ${MW_MANPAGE} @ONLY)
+  mw_gzip(${MW_MANPAGE} ${MW_MANPAGE}.gz)
+  set(mw_compressed ${MW_MANPAGE}.gz)
+  install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${MW_LINUX}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${MW_LINUX}/main_windows.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps)
+  if(MAIN_WINDOWS_DEBIAN)
+    # The changelog's newest entry is the package's version.
+    file(STRINGS ${MW_LINUX}/changelog mw_newest LIMIT_COUNT 1)
+    if(NOT mw_newest MATCHES "^${MW_DEB_NAME} \\(${PROJECT_VERSION}\\) ")
+      message(FATAL_ERROR "linux/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
+    endif()
+    set(MW_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
+    mw_gzip(${MW_LINUX}/changelog ${MW_CHANGELOG})
+    list(APPEND mw_compressed ${MW_CHANGELOG})
+    install(FILES ${MW_LINUX}/copyright ${MW_CHANGELOG} DESTINATION ${MW_DOC_DIR})
+  endif()
+  add_custom_target(mw_compressed_docs ALL DEPENDS ${mw_compressed})
+endif()
 
 if(WIN32)
   # The DLLs of the libraries found as CMake packages go beside the program.
@@ -48,5 +95,30 @@ if(WIN32)
   endif()
 else()
   set(CPACK_GENERATOR TGZ)
+endif()
+
+# The Debian package (cpack -G DEB), from the same install rules with
+# MAIN_WINDOWS_DEBIAN on. dpkg-shlibdeps finds the libraries the program
+# links; SDL loads libGL.so.1 only at run time, which nothing else pulls in.
+set(CPACK_DEBIAN_PACKAGE_NAME ${MW_DEB_NAME})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_CONTACT "Seed eb521db2 maintainers <maintainers@users.noreply.c-seed-eb521db2.example>")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "SDL2 demonstration: a logo, a caption and a frame-rate read-out
+main_windows opens one window, 320 by 480 pixels, and redraws it as fast as
+the renderer allows: on black, a logo, the red caption SDL ON ANDROID and,
+in the top-left corner, a magenta read-out of the frame rate. Escape or
+closing the window ends it.
+.
+It is a small program written to be read, built on SDL2, SDL2_image and
+SDL2_ttf. Start it from the desktop's menu or as main_windows from any
+folder.")
+# Cross-built, CPack would label the package with the building machine's
+# architecture.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 endif()
 include(CPack)

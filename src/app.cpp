@@ -25,9 +25,9 @@ constexpr Uint32 SUBSYSTEMS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
 constexpr int WINDOW_WIDTH = 320;
 constexpr int WINDOW_HEIGHT = 480;
 constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-constexpr const char *FONT_PATH = "data/pf_ronda_seven.ttf";
+constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
 constexpr int FONT_POINTS = 18;
-constexpr const char *LOGO_PATH = "data/SDL_logo.png";
+constexpr const char *LOGO_FILE = "SDL_logo.png";
 
 // Says on stderr what could not be had and why, and in a box where stderr
 // reaches no one; start-up then gives up.
@@ -47,6 +47,33 @@ bool HEADLESS() {
   }
   const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return asked == nullptr || SDL_strcasestr(asked, driver) == nullptr;
+}
+
+// The folder of the data files, with its slash: data/ in the working
+// directory whenever it has one, so that every run that found its data there
+// still does, with the same paths; otherwise the data installed with the
+// program, wherever it was started from. data/ when neither is there, so
+// that the failure names the path it always did.
+std::string DATA() {
+  if (IS_FOLDER("data")) {
+    return "data/";
+  }
+  char *program_folder = SDL_GetBasePath();
+  const std::optional<std::string> installed =
+      program_folder != nullptr ? INSTALLED_DATA(program_folder) : std::nullopt;
+  SDL_free(program_folder);
+  return installed.value_or("data/");
+}
+
+// Why the window could not be made, from its own reason and SDL_Init's, if
+// that failed before it. When the two differ, the window's (a missing libGL,
+// say) is the one to act on and comes first; a window that failed only
+// because video would not start, as in SDL_Init, says that once.
+std::string WINDOW_FAILURE(const std::string &window_error, const std::optional<std::string> &init_error) {
+  if (!init_error || *init_error == window_error) {
+    return window_error;
+  }
+  return window_error + " (after SDL_Init failed: " + *init_error + ")";
 }
 
 void DISPATCH() {
@@ -91,39 +118,46 @@ bool STARTUP() {
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
   // Its reason is kept for when the window cannot be made either.
-  const bool initialised = SDL_Init(SUBSYSTEMS) == 0;
-  const std::string init_error = initialised ? "" : SDL_GetError();
+  std::optional<std::string> init_error;
+  if (SDL_Init(SUBSYSTEMS) != 0) {
+    init_error = SDL_GetError();
+  }
   const bool made =
       SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) == 0;
+  // Taken at once: asking for the video driver below sets an error of its own.
+  const std::string window_error = made ? "" : SDL_GetError();
   if (HEADLESS()) {
     return FAILED("no display found",
                   std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver");
   }
   if (!made) {
-    return FAILED("cannot create the window and its renderer", initialised ? SDL_GetError() : init_error);
+    return FAILED("cannot create the window and its renderer", WINDOW_FAILURE(window_error, init_error));
   }
   if (TTF_Init() != 0) {
     return FAILED("cannot start the font library", SDL_GetError());
   }
-  const std::string font_failed = std::string("cannot open font ") + FONT_PATH;
-  if (const auto why = UNREADABLE(FONT_PATH)) {
+  const std::string data = DATA();
+  const std::string font_path = data + FONT_FILE;
+  const std::string font_failed = "cannot open font " + font_path;
+  if (const auto why = UNREADABLE(font_path.c_str())) {
     return FAILED(font_failed, *why);
   }
-  if (const auto why = FONT_DAMAGE(FONT_PATH)) {
+  if (const auto why = FONT_DAMAGE(font_path.c_str())) {
     return FAILED(font_failed, *why);
   }
-  FONT = TTF_OpenFont(FONT_PATH, FONT_POINTS);
+  FONT = TTF_OpenFont(font_path.c_str(), FONT_POINTS);
   if (FONT == nullptr) {
     return FAILED(font_failed, SDL_GetError());
   }
-  const std::string logo_failed = std::string("cannot load logo ") + LOGO_PATH;
-  if (const auto why = UNREADABLE(LOGO_PATH)) {
+  const std::string logo_path = data + LOGO_FILE;
+  const std::string logo_failed = "cannot load logo " + logo_path;
+  if (const auto why = UNREADABLE(logo_path.c_str())) {
     return FAILED(logo_failed, *why);
   }
-  if (const auto why = TOO_LARGE(LOGO_PATH)) {
+  if (const auto why = TOO_LARGE(logo_path.c_str())) {
     return FAILED(logo_failed, *why);
   }
-  IMAGE = IMG_LoadTexture(RENDER, LOGO_PATH);
+  IMAGE = IMG_LoadTexture(RENDER, logo_path.c_str());
   if (IMAGE == nullptr) {
     return FAILED(logo_failed, SDL_GetError());
   }

@@ -1,5 +1,5 @@
-// The files the program touches before the libraries do: its standard streams
-// and its two data files.
+// The files the program touches before the libraries do: its standard streams,
+// the folder of its data files and the files themselves.
 #include "files.hpp"
 
 #include <fcntl.h>
@@ -29,6 +29,21 @@ void OPEN_STANDARD_STREAMS() {
       open(NULL_DEVICE, fd == 0 ? O_RDONLY : O_WRONLY);
     }
   }
+}
+
+bool IS_FOLDER(const std::string &PATH) {
+  struct stat st {};
+  return stat(PATH.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER) {
+  for (const char *installed : {"../share/main_windows/data", "data"}) {
+    const std::string folder = PROGRAM_FOLDER + installed;
+    if (IS_FOLDER(folder)) {
+      return folder + "/";
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> UNREADABLE(const char *PATH) {

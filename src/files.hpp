@@ -1,5 +1,5 @@
-// The files the program touches before the libraries do: its standard streams
-// and its two data files.
+// The files the program touches before the libraries do: its standard streams,
+// the folder of its data files and the files themselves.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,16 @@
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.
 void OPEN_STANDARD_STREAMS();
+
+// Whether PATH is a folder; asked without a slash at its end, which
+// Windows' stat() refuses.
+bool IS_FOLDER(const std::string &PATH);
+
+// The data installed with the program, found from PROGRAM_FOLDER (its own
+// folder, ending in a slash): ../share/main_windows/data/ beside its bin/
+// folder in an installed tree, or data/ beside the program as in the Windows
+// zip. With a slash at its end; nothing when neither is there.
+std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER);
 
 // Why PATH cannot be read as a data file ("No such file or directory",
 // "Permission denied", "not a regular file"), or nothing when it can.

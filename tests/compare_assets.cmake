@@ -1,5 +1,6 @@
-# Rebuilds the data files into OUT_DIR with scripts/make-assets and fails
-# unless each one matches the committed copy in SOURCE_DIR/data byte for byte.
+# Rebuilds the data files and the desktop icon into OUT_DIR with
+# scripts/make-assets and fails unless each one matches the committed copy in
+# SOURCE_DIR/data (the icon: SOURCE_DIR/linux) byte for byte.
 #
 #   cmake -DSOURCE_DIR=<project root> -DOUT_DIR=<scratch dir> -P compare_assets.cmake
 
@@ -18,11 +19,12 @@ if(NOT status EQUAL 0)
 endif()
 
 set(differing "")
-foreach(name pf_ronda_seven.ttf SDL_logo.png)
-  set(committed "${SOURCE_DIR}/data/${name}")
+foreach(committed_name data/pf_ronda_seven.ttf data/SDL_logo.png linux/main_windows.png)
+  get_filename_component(name "${committed_name}" NAME)
+  set(committed "${SOURCE_DIR}/${committed_name}")
   set(rebuilt "${OUT_DIR}/${name}")
   if(NOT EXISTS "${committed}")
-    list(APPEND differing "${name} (missing from data/)")
+    list(APPEND differing "${committed_name} (not committed)")
     continue()
   endif()
   if(NOT EXISTS "${rebuilt}")
@@ -42,8 +44,8 @@ endforeach()
 if(differing)
   list(JOIN differing "\n  " report)
   message(FATAL_ERROR
-    "data/ does not match a fresh build of its sources:\n  ${report}\n"
-    "If assets/ was changed on purpose, run scripts/make-assets and commit data/; "
+    "data/ or the icon does not match a fresh build of its sources:\n  ${report}\n"
+    "If assets/ was changed on purpose, run scripts/make-assets and commit data/ and linux/; "
     "otherwise the build depends on something outside the repo.")
 endif()
-message(STATUS "data/ matches a fresh build (${OUT_DIR})")
+message(STATUS "data/ and the icon match a fresh build (${OUT_DIR})")

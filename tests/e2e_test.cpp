@@ -438,9 +438,16 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     std::string said;
     Environment env = {};
     void (*before)() = nullptr;
-    bool posix_only = false;  // Windows has no FIFOs, and Wine shows one as no file at all
+    // This build's alone: Windows has no FIFOs (Wine shows one as no file at
+    // all), its SDL loads no libGL, and its program has its data beside it.
+    bool linux_only = false;
   } cases[] = {
-      {"no data folder", [](Folder &) {}, font + "No such file or directory\n"},
+      {"no data folder here or with the program",
+       [](Folder &) {},
+       font + "No such file or directory\n",
+       {},
+       nullptr,
+       true},
       {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
       {"font a pipe",
        [](Folder &f) {
@@ -493,15 +500,25 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.WRITE(LOGO_FILE, PNG_HEADER(65536, 65536));
        },
        logo + "65536x65536 is larger than the largest texture, " + largest + "\n"},
+      // SDL_Init fails on it too, and the window only for that same reason.
       {"no such video driver",
        [](Folder &) {},
        "main_windows: cannot create the window and its renderer: bogus not available\n",
        {{"SDL_VIDEODRIVER", "bogus"}}},
+      // SDL_Init fails on the sound, the window on the missing libGL: the one to fix first.
+      {"no libGL after no sound",
+       [](Folder &) {},
+       "main_windows: cannot create the window and its renderer: Failed loading /no/such/libGL.so.1: "
+       "/no/such/libGL.so.1: cannot open shared object file: No such file or directory "
+       "(after SDL_Init failed: Audio target 'no-such-driver' not available)\n",
+       {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
+       nullptr,
+       true},
       // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
-      {"stderr closed", [](Folder &) {}, "", {}, [] { close(STDERR_FILENO); }},
+      {"stderr closed", [](Folder &f) { f.COPY(LOGO_FILE); }, "", {}, [] { close(STDERR_FILENO); }},
   };
   for (const auto &c : cases) {
-    if (c.posix_only && !SUBJECT.native) {
+    if (c.linux_only && !SUBJECT.native) {
       continue;
     }
     SCOPED_TRACE(c.what);
@@ -510,6 +527,52 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Program program(folder.path(), c.env, c.before);
     EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(), c.said);
+  }
+}
+
+// The program as a user gets it, with its data wherever it was put: this
+// build installed by cmake --install into a prefix of its own, and laid out
+// as the Windows zip is, data/ beside the program; the zip itself under Wine.
+struct Installed {
+  std::string how;
+  std::vector<std::string> command;
+};
+
+std::vector<Installed> INSTALL(Folder &prefix, Folder &zip) {
+  if (!SUBJECT.native) {
+    return {{"the program's own folder", SUBJECT.command}};
+  }
+  const std::string install =
+      std::string(MW_CMAKE) + " --install " + MW_BINARY_DIR + " --prefix " + prefix.path().string() + " >&2";
+  EXPECT_EQ(std::system(install.c_str()), 0);
+  zip.COPY("pf_ronda_seven.ttf");
+  zip.COPY("SDL_logo.png");
+  fs::copy_file(MW_PROGRAM, zip.path() / "main_windows");
+  return {{"installed", {(prefix.path() / "bin" / "main_windows").string()}},
+          {"data beside it", {(zip.path() / "main_windows").string()}}};
+}
+
+TEST_F(EndToEnd, TheInstalledProgramFindsItsDataFromAnyFolderButTakesTheFoldersOwnFirst) {
+  Folder prefix, zip;
+  for (const Installed &installed : INSTALL(prefix, zip)) {
+    SCOPED_TRACE(installed.how);
+    {
+      Folder elsewhere;
+      Program program(elsewhere.path(), {}, nullptr, installed.command);
+      const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+      ASSERT_NE(window, 0u) << program.STDERR();
+      ASSERT_EQ(TYPE(window, "Escape"), 0);
+      EXPECT_EQ(program.EXITED(PROMPTLY), 0);
+      EXPECT_EQ(program.STDERR(), "");
+    }
+    // A data/ folder where it starts is the one it reads, as it always was.
+    Folder own;
+    own.WRITE("pf_ronda_seven.ttf", "not a font\n");
+    own.COPY("SDL_logo.png");
+    Program program(own.path(), {}, nullptr, installed.command);
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+    EXPECT_EQ(program.STDERR(),
+              "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't load font file\n");
   }
 }
 

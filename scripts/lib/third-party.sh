@@ -12,6 +12,8 @@
 
 # shellcheck source=scripts/lib/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# shellcheck source=scripts/lib/apt-sources.sh
+. "$(dirname "${BASH_SOURCE[0]}")/apt-sources.sh"
 
 # The Linux build's -dev packages; their source packages are what is built.
 MW_DEV_PACKAGES=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfreetype-dev)
@@ -32,34 +34,9 @@ mw_installed_sources() {
 # A fresh Debian machine lists only binary packages. Each configured entry of
 # this release gets a source twin: same addresses, suites, components and keys.
 mw_enable_deb_src() {
-  local codename
-  # shellcheck disable=SC1091
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   local twin=/etc/apt/sources.list.d/main_windows-deb-src.sources
   local entries
-  entries=$(
-    {
-      for file in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$file" ] && [ "$file" != "$twin" ] && { cat "$file"; echo; }
-      done
-      # The one-line format, turned into stanzas of the other.
-      if [ -e /etc/apt/sources.list ]; then
-        sed -n -E 's/^deb[[:space:]]+(\[[^]]*signed-by=([^] ]+)[^]]*\][[:space:]]+)?([^[:space:]]+)[[:space:]]+([^[:space:]]+)[[:space:]]+(.*)$/Types: deb\nURIs: \3\nSuites: \4\nComponents: \5\nSigned-By: \2\n/p' \
-          /etc/apt/sources.list
-      fi
-    } | awk -v codename="$codename" '
-      function flush() {
-        if (deb && !src && suites ~ ("(^| )" codename "($|[ -])")) print stanza "\n"
-        stanza = ""; deb = src = 0; suites = ""
-      }
-      /^[[:space:]]*$/ { flush(); next }
-      /^#/ { next }
-      /^Types:/ { deb = ($0 ~ /[ ]deb( |$)/); src = ($0 ~ /deb-src/); stanza = stanza "Types: deb-src\n"; next }
-      /^Suites:/ { suites = substr($0, 8) }
-      /^Signed-By:[[:space:]]*$/ { next }
-      { stanza = stanza $0 "\n" }
-      END { flush() }'
-  )
+  entries=$(mw_release_entries deb-src)
   [ -n "$entries" ] || return 0
   if [ -e "$twin" ] && [ "$(cat "$twin")" = "$entries" ]; then return 0; fi
   echo "third-party: adding the source twins of the configured package entries" >&2

@@ -1,0 +1,53 @@
+# The package archive this machine's apt is configured for, read from its own
+# configuration (no address is written into the project):
+#
+#   . scripts/lib/apt-sources.sh
+#   mw_release                 # this machine's release, as a codename: bookworm
+#   mw_release_entries TYPE    # its entries for that release, as deb822 stanzas of type TYPE
+#   mw_release_mirror          # the address of the release's own entry, for debootstrap
+
+mw_release() {
+  # shellcheck disable=SC1091
+  (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+}
+
+# Every configured binary entry whose suites belong to this release (the
+# release itself, -updates, -security...), from the .sources files and from the
+# one-line sources.list, as stanzas of the .sources format with Types: TYPE.
+mw_release_entries() {
+  local type=$1 codename
+  codename=$(mw_release)
+  {
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$file" ] && { cat "$file"; echo; }
+    done
+    # The one-line format, turned into stanzas of the other.
+    if [ -e /etc/apt/sources.list ]; then
+      sed -n -E 's/^deb[[:space:]]+(\[[^]]*signed-by=([^] ]+)[^]]*\][[:space:]]+)?([^[:space:]]+)[[:space:]]+([^[:space:]]+)[[:space:]]+(.*)$/Types: deb\nURIs: \3\nSuites: \4\nComponents: \5\nSigned-By: \2\n/p' \
+        /etc/apt/sources.list
+    fi
+  } | awk -v codename="$codename" -v type="$type" '
+    function flush() {
+      if (deb && !src && suites ~ ("(^| )" codename "($|[ -])")) print stanza "\n"
+      stanza = ""; deb = src = 0; suites = ""
+    }
+    /^[[:space:]]*$/ { flush(); next }
+    /^#/ { next }
+    /^Types:/ { deb = ($0 ~ /[ ]deb( |$)/); src = ($0 ~ /deb-src/); stanza = stanza "Types: " type "\n"; next }
+    /^Suites:/ { suites = substr($0, 8) }
+    /^Signed-By:[[:space:]]*$/ { next }
+    { stanza = stanza $0 "\n" }
+    END { flush() }'
+}
+
+# The first address of an entry that carries the release itself (not only
+# its -updates or -security suites).
+mw_release_mirror() {
+  local codename
+  codename=$(mw_release)
+  mw_release_entries deb | awk -v codename="$codename" '
+    /^$/ { if (has && uri != "") { print uri; exit } has = 0; uri = "" }
+    /^URIs:/ { uri = $2 }
+    /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == codename) has = 1 }
+    END { if (has && uri != "") print uri }' | head -n 1
+}
