@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The package archive this machine's apt is configured for, read from its own
 # configuration (no address is written into the project):
 #

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian roots of their own, made with debootstrap from the archive this
 # machine's apt is configured for: to build the arm64 package without adding
 # an architecture to this machine's dpkg, and to test the packages where
