@@ -8,7 +8,7 @@
 # The program reads data/ from the folder it is started in when there is
 # one there, and otherwise the one installed with it.
 
-if(CMAKE_PROJECT_NAME STREQUAL PROJECT_NAME AND NOT WIN32)
+if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
   option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
 endif()
 # Debian names the package and its doc folder main-windows: its package

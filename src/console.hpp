@@ -12,6 +12,6 @@
 void LEAVE_OWN_CONSOLE();
 
 // Shows LINE, a start-up failure already written on stderr, in a message box
-// that stays until it is closed, when stderr was the console let go. Does
-// nothing anywhere else.
+// that stays until it is closed, when stderr was the console let go: at the
+// program's exit, once its window has gone. Does nothing anywhere else.
 void SHOW_FAILURE(const std::string &line);

@@ -6,12 +6,25 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 // Whether stderr went to the console that was let go, and so reaches no one.
 bool FAILURES_IN_A_BOX = false;
+
+// The failure the box shows once the program has torn down, so that no empty
+// window stands beside it.
+std::string FAILURE;
+
+void SHOW_BOX() {
+  // The libraries' reasons are UTF-8.
+  const int size = MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, nullptr, 0);
+  std::wstring text(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, text.data(), size);
+  MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
+}
 
 }  // namespace
 
@@ -29,12 +42,9 @@ void LEAVE_OWN_CONSOLE() {
 }
 
 void SHOW_FAILURE(const std::string &line) {
-  if (!FAILURES_IN_A_BOX) {
+  if (!FAILURES_IN_A_BOX || !FAILURE.empty()) {
     return;
   }
-  // The libraries' reasons are UTF-8.
-  const int size = MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, text.data(), size);
-  MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
+  FAILURE = line;
+  std::atexit(SHOW_BOX);
 }

@@ -15,6 +15,7 @@ mw_release() {
 # Every configured binary entry whose suites belong to this release (the
 # release itself, -updates, -security...), from the .sources files and from the
 # one-line sources.list, as stanzas of the .sources format with Types: TYPE.
+# Asked for deb-src, an entry that already lists its sources gives none.
 mw_release_entries() {
   local type=$1 codename
   codename=$(mw_release)
@@ -22,14 +23,28 @@ mw_release_entries() {
     for file in /etc/apt/sources.list.d/*.sources; do
       [ -e "$file" ] && { cat "$file"; echo; }
     done
-    # The one-line format, turned into stanzas of the other.
+    # The one-line format, turned into stanzas of the other: "deb [options]
+    # URI SUITE COMPONENT...", where the options may name the signing key.
     if [ -e /etc/apt/sources.list ]; then
-      sed -n -E 's/^deb[[:space:]]+(\[[^]]*signed-by=([^] ]+)[^]]*\][[:space:]]+)?([^[:space:]]+)[[:space:]]+([^[:space:]]+)[[:space:]]+(.*)$/Types: deb\nURIs: \3\nSuites: \4\nComponents: \5\nSigned-By: \2\n/p' \
-        /etc/apt/sources.list
+      awk '$1 == "deb" {
+        i = 2; key = ""
+        if ($i ~ /^\[/) {
+          for (; i <= NF; i++) {
+            if ($i ~ /signed-by=/) { key = $i; sub(/.*signed-by=/, "", key); sub(/\].*/, "", key) }
+            if ($i ~ /\]$/) { i++; break }
+          }
+        }
+        if (i + 1 > NF) next
+        printf "Types: deb\nURIs: %s\nSuites: %s\nComponents:", $i, $(i + 1)
+        for (j = i + 2; j <= NF; j++) printf " %s", $j
+        printf "\n"
+        if (key != "") printf "Signed-By: %s\n", key
+        printf "\n"
+      }' /etc/apt/sources.list
     fi
   } | awk -v codename="$codename" -v type="$type" '
     function flush() {
-      if (deb && !src && suites ~ ("(^| )" codename "($|[ -])")) print stanza "\n"
+      if (deb && !(type == "deb-src" && src) && suites ~ ("(^| )" codename "($|[ -])")) print stanza "\n"
       stanza = ""; deb = src = 0; suites = ""
     }
     /^[[:space:]]*$/ { flush(); next }

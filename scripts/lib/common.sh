@@ -4,6 +4,9 @@
 #   . scripts/lib/common.sh
 #   mw_sudo COMMAND...       # as root, through sudo when not root already
 #   mw_result_on_fd3         # stdout is the result alone: all else to stderr
+#   mw_gcc_target TARGET     # builds TARGET of the gcc test build, configured once
+#   mw_as_root "$@"          # runs the script again through sudo, unless root
+#   mw_give_back PATH...     # after mw_as_root: PATH is its caller's again
 #
 # MW_JOBS is the one job count of every build and test run: all cores unless
 # it says otherwise. CMake's and CTest's own variables carry it to each
@@ -23,4 +26,26 @@ mw_sudo() {
 # leak into the result. The result itself is written to fd 3.
 mw_result_on_fd3() {
   exec 3>&1 1>&2
+}
+
+# One target of the gcc test build, for the platform tests that borrow its
+# tools (the end-to-end driver, the frame check).
+mw_gcc_target() {
+  [ -e build/gcc/CMakeCache.txt ] || timeout 300 cmake --preset gcc
+  timeout 600 cmake --build --preset gcc --target "$1"
+}
+
+# For a script that needs root, for chroot and mounts: runs it again through
+# sudo. What it writes in the project goes back to whoever asked, through
+# mw_give_back.
+mw_as_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  echo "$(basename "$0"): needs root for its Debian roots (chroot, mounts); asking sudo" >&2
+  exec sudo --preserve-env=MW_JOBS "$0" "$@"
+}
+
+mw_give_back() {
+  if [ -n "${SUDO_UID:-}" ] && [ -n "${SUDO_GID:-}" ]; then
+    chown -R "$SUDO_UID:$SUDO_GID" "$@" 2>/dev/null || true
+  fi
 }

@@ -177,10 +177,13 @@ mw_root_make() {
 }
 
 mw_root_tar() {
-  local name=$1 parent=$2 setup=$3 tar
+  local name=$1 parent=$2 setup=$3 tar lock
   tar=$(mw_root_cache_path "$name" "$parent" "$setup").tar
+  mkdir -p "$MW_ROOTS"
+  # Two runs at once make it one after the other; the second finds it made.
+  exec {lock}>"$tar.lock"
+  flock "$lock"
   if [ ! -f "$tar" ]; then
-    mkdir -p "$MW_ROOTS"
     local root
     root=$(mktemp -d "$MW_ROOTS/.make-$name.XXXXXX")
     MW_ROOTS_TEMPORARY+=("$root")
@@ -191,14 +194,18 @@ mw_root_tar() {
     mv "$tar.part" "$tar"
     mw_root_remove "$root"
   fi
+  exec {lock}>&-
   MW_TAR=$tar
 }
 
 # The mark of a whole root is written last, so a set-up that stopped halfway
 # is started again from nothing.
 mw_root_kept() {
-  local name=$1 parent=$2 setup=$3 root
+  local name=$1 parent=$2 setup=$3 root lock
   root=$(mw_root_cache_path "$name" "$parent" "$setup")
+  mkdir -p "$MW_ROOTS"
+  exec {lock}>"$root.make.lock"
+  flock "$lock"
   if [ ! -e "$root/.complete" ]; then
     if [ -d "$root" ]; then
       mw_root_remove "$root"
@@ -208,6 +215,7 @@ mw_root_kept() {
     mw_root_make "$root" "$parent" "$setup"
     touch "$root/.complete"
   fi
+  exec {lock}>&-
   MW_ROOT=$root
 }
 

@@ -38,7 +38,11 @@ mw_enable_deb_src() {
   local entries
   entries=$(mw_release_entries deb-src)
   [ -n "$entries" ] || return 0
-  if [ -e "$twin" ] && [ "$(cat "$twin")" = "$entries" ]; then return 0; fi
+  # Done once the twins are there and apt has read them: an update that
+  # failed or was stopped after the twins were written is made again.
+  if [ -e "$twin" ] && [ "$(cat "$twin")" = "$entries" ] && compgen -G '/var/lib/apt/lists/*_Sources*' >/dev/null; then
+    return 0
+  fi
   echo "third-party: adding the source twins of the configured package entries" >&2
   printf '%s\n' "$entries" | mw_sudo tee "$twin" >/dev/null
   mw_sudo apt-get -q -o DPkg::Lock::Timeout=600 update >&2
@@ -48,13 +52,16 @@ mw_enable_deb_src() {
 # once. Each one's folder moves into place whole or not at all, so a fetch
 # that stops halfway leaves nothing that a later one would take for done.
 mw_fetch_sources() (
+  mkdir -p "$MW_CACHE/sources"
+  # Two runs at once fetch one after the other; the second finds it done.
+  exec {lock}>"$MW_CACHE/sources/.lock"
+  flock "$lock"
   wanted=()
   while read -r source version; do
     [ -d "$MW_CACHE/sources/$source-$version" ] || wanted+=("$source=$version")
   done < <(mw_installed_sources)
   [ ${#wanted[@]} -eq 0 ] && exit 0
   mw_enable_deb_src
-  mkdir -p "$MW_CACHE/sources"
   # Fetched where apt's own unprivileged user may write, when it can reach
   # the folder at all, then copied in; otherwise apt fetches as root.
   fetch=$(mktemp -d)

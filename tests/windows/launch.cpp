@@ -168,6 +168,9 @@ int DOUBLE_CLICK_FAILS(const std::string &program_path, const std::string &line)
   if (const std::string seen = CONSOLE_SEEN(program.dwProcessId); !seen.empty()) {
     return FAIL(program, seen);
   }
+  if (WINDOW_OF(program.dwProcessId, SDL_WINDOW) != nullptr) {
+    return FAIL(program, "the program's empty window stands beside the box");
+  }
   if (WaitForSingleObject(program.hProcess, STAYS) != WAIT_TIMEOUT || !IsWindowVisible(box)) {
     return FAIL(program, "the box did not stay until it was closed");
   }
