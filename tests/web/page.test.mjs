@@ -6,7 +6,8 @@
 //                   the font; and cutdata/, a copy whose .data is cut short
 //   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
-//   MW_WEB_OUT      a folder for the screenshots and the browsers' profiles
+//   MW_WEB_OUT      a folder for the screenshots
+//   MW_WEB_PROFILE  a folder of this run's own for the browsers' profiles
 //   DISPLAY         an X display for the browser that takes real key presses
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -22,6 +23,7 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const BASE = process.env.MW_WEB_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
+const PROFILE = process.env.MW_WEB_PROFILE;
 const START_MS = 15_000; // loading and starting, under a busy machine
 const TEST = { timeout: 90_000 };
 const GLYPHS = loadGlyphs(path.join(ROOT, 'assets/glyphs.txt'));
@@ -32,7 +34,7 @@ before(async () => {
     BASE && SITE && OUT && process.env.MW_CHECK_FRAME,
     'MW_WEB_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set',
   );
-  browser = await launchBrowser(path.join(OUT, 'profile', 'headless'));
+  browser = await launchBrowser(path.join(PROFILE, 'headless'));
 });
 after(() => browser?.close());
 
@@ -187,7 +189,7 @@ test('the page leaves the browser its keys, Tab moves the focus, and Escape stil
 
 test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends the program', TEST, async () => {
   assert.ok(process.env.DISPLAY, 'DISPLAY must name an X display');
-  const onX = await launchBrowser(path.join(OUT, 'profile', 'x'), { onX: true });
+  const onX = await launchBrowser(path.join(PROFILE, 'x'), { onX: true });
   try {
     const [page] = await onX.pages();
     await page.goto(BASE, { timeout: 15_000 });
