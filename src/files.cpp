@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -84,7 +82,7 @@ bool SFNT_VERSION(uint32_t version) {
 }
 
 // Whether every table the directory lists lies within a file of SIZE bytes.
-bool TABLES_WITHIN(const std::vector<unsigned char> &directory, std::uintmax_t size) {
+bool TABLES_WITHIN(const std::vector<unsigned char> &directory, std::uint64_t size) {
   for (std::size_t at = OFFSET_TABLE; at < directory.size(); at += TABLE_RECORD) {
     // In 64 bits, so that an offset and a length near 4 GiB cannot wrap around.
     const std::uint64_t end =
@@ -118,10 +116,14 @@ std::optional<PictureSize> PNG_SIZE(const char *PATH) {
 std::optional<std::string> FONT_DAMAGE(const char *PATH) {
   // The font library takes a font's tables from where its directory says they
   // are: a file cut short opens without complaint and then draws no text.
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(PATH, error);
-  std::FILE *file = error ? nullptr : std::fopen(PATH, "rb");
+  std::FILE *file = std::fopen(PATH, "rb");
   if (file == nullptr) {
+    return std::nullopt;
+  }
+  const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  std::rewind(file);
+  if (size < 0) {
+    std::fclose(file);
     return std::nullopt;
   }
   std::vector<unsigned char> directory(OFFSET_TABLE);
@@ -135,7 +137,7 @@ std::optional<std::string> FONT_DAMAGE(const char *PATH) {
   if (!font) {
     return std::nullopt;
   }
-  if (got < directory.size() || !TABLES_WITHIN(directory, size)) {
+  if (got < directory.size() || !TABLES_WITHIN(directory, static_cast<std::uint64_t>(size))) {
     return "the file is cut short";
   }
   return std::nullopt;
