@@ -29,6 +29,22 @@ void OPEN_STANDARD_STREAMS() {
   }
 }
 
+std::FILE *OPEN_FOR_READING(const std::string &PATH) { return std::fopen(PATH.c_str(), "rb"); }
+
+std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  const bool known = _fstat64(_fileno(OPENED), &st) == 0;
+#else
+  struct stat st {};
+  const bool known = fstat(fileno(OPENED), &st) == 0;
+#endif
+  if (!known || st.st_size < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool IS_FOLDER(const std::string &PATH) {
   struct stat st {};
   return stat(PATH.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -54,7 +70,7 @@ std::optional<std::string> UNREADABLE(const char *PATH) {
   if (!S_ISREG(st.st_mode)) {
     return "not a regular file";
   }
-  std::FILE *file = std::fopen(PATH, "rb");
+  std::FILE *file = OPEN_FOR_READING(PATH);
   if (file == nullptr) {
     return std::strerror(errno);
   }
@@ -101,7 +117,7 @@ std::optional<PictureSize> PNG_SIZE(const char *PATH) {
   constexpr unsigned char START[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                        0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   std::array<unsigned char, 24> bytes{};
-  std::FILE *file = std::fopen(PATH, "rb");
+  std::FILE *file = OPEN_FOR_READING(PATH);
   if (file == nullptr) {
     return std::nullopt;
   }
@@ -116,13 +132,12 @@ std::optional<PictureSize> PNG_SIZE(const char *PATH) {
 std::optional<std::string> FONT_DAMAGE(const char *PATH) {
   // The font library takes a font's tables from where its directory says they
   // are: a file cut short opens without complaint and then draws no text.
-  std::FILE *file = std::fopen(PATH, "rb");
+  std::FILE *file = OPEN_FOR_READING(PATH);
   if (file == nullptr) {
     return std::nullopt;
   }
-  const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  std::rewind(file);
-  if (size < 0) {
+  const std::optional<std::uint64_t> size = FILE_SIZE(file);
+  if (!size) {
     std::fclose(file);
     return std::nullopt;
   }
@@ -137,7 +152,7 @@ std::optional<std::string> FONT_DAMAGE(const char *PATH) {
   if (!font) {
     return std::nullopt;
   }
-  if (got < directory.size() || !TABLES_WITHIN(directory, static_cast<std::uint64_t>(size))) {
+  if (got < directory.size() || !TABLES_WITHIN(directory, *size)) {
     return "the file is cut short";
   }
   return std::nullopt;

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.
 void OPEN_STANDARD_STREAMS();
+
+// Opens the file at PATH, a UTF-8 path, for reading bytes, or gives nothing.
+// Every file the program checks is opened here, so that each platform's way
+// of naming files lives in one place.
+std::FILE *OPEN_FOR_READING(const std::string &PATH);
+
+// The size in bytes of the open file OPENED, in 64 bits on every platform.
+std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED);
 
 // Whether PATH is a folder; asked without a slash at its end, which
 // Windows' stat() refuses.
