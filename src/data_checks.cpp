@@ -70,7 +70,7 @@ bool LETTERS(const std::string &name) {
 // Whether the checksum of the chunk at AT, of LENGTH bytes of data, is right;
 // read a piece at a time, so that a large chunk costs no more memory than a small one.
 bool CHECKSUM_RIGHT(const DataBytes &bytes, std::uint64_t at, uint32_t length) {
-  std::array<unsigned char, 16 * 1024> piece{};
+  std::array<unsigned char, std::size_t{16} * 1024> piece{};
   uint32_t crc = 0xFFFFFFFF;
   // The name, then the data: both lie within the file, as the caller made sure.
   std::uint64_t left = 4 + std::uint64_t{length};

@@ -676,6 +676,17 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
        {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
        nullptr,
        true},
+      // The Wayland client library, which SDL tries next, would complain of
+      // the missing runtime folder first.
+      {"no display and no XDG_RUNTIME_DIR",
+       [](Folder &) {},
+       "main_windows: no display found: SDL fell back to its offscreen video driver\n",
+       {{"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"SDL_VIDEODRIVER", std::nullopt},
+        {"XDG_RUNTIME_DIR", std::nullopt}},
+       nullptr,
+       true},
       // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
       {"stderr closed", [](Folder &f) { f.COPY(LOGO_FILE); }, "", {}, [] { close(STDERR_FILENO); }},
   };
@@ -823,8 +834,7 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
 
-// A desktop session without a display still has its runtime folder; without
-// one, the Wayland client library adds a complaint of its own.
+// A desktop session without a display still has its runtime folder.
 Environment NO_DISPLAY(const fs::path &runtime) {
   return {{"DISPLAY", std::nullopt},
           {"WAYLAND_DISPLAY", std::nullopt},
