@@ -145,6 +145,7 @@ std::optional<std::string> LOGO_REFUSED(const DataBytes &bytes) {
 // nothing, or boxes. Every character the program shows must have its glyph,
 // which must load and, but for the space, leave ink.
 std::optional<std::string> CANNOT_DRAW() {
+  // The caption, then the read-out: "FPS:" and every digit it may show.
   for (const char c : std::string(CAPTION) + "FPS:0123456789") {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     const auto ch = static_cast<Uint32>(static_cast<unsigned char>(c));
