@@ -11,7 +11,7 @@ DataBytes IN_MEMORY(const unsigned char *DATA, std::size_t SIZE) {
             if (at > SIZE || n > SIZE - at) {
               return false;
             }
-            std::copy_n(DATA + at, n, into);
+            std::copy_n(DATA + static_cast<std::size_t>(at), n, into);
             return true;
           }};
 }
@@ -114,7 +114,7 @@ std::optional<std::string> FACE_DAMAGE(const DataBytes &bytes, std::uint64_t at)
   if (records > bytes.size - std::min(bytes.size, at + OFFSET_TABLE)) {
     return "the file is cut short";
   }
-  std::vector<unsigned char> directory(records);
+  std::vector<unsigned char> directory(static_cast<std::size_t>(records));
   if (!bytes.read(at + OFFSET_TABLE, directory.data(), directory.size())) {
     return "the file is cut short";
   }
