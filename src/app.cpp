@@ -2,14 +2,17 @@
 #include "app.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "SDL_image.h"
 #include "console.hpp"
+#include "data_checks.hpp"
 #include "drawing.hpp"
 #include "files.hpp"
 #include "frame_timing.hpp"
+#include "wayland_log.hpp"
 
 SDL_Window *WINDOW = nullptr;
 SDL_Renderer *RENDER = nullptr;
@@ -28,6 +31,7 @@ constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
 constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
 constexpr int FONT_POINTS = 18;
 constexpr const char *LOGO_FILE = "SDL_logo.png";
+constexpr const char *CAPTION = "SDL ON ANDROID";
 
 // Says on stderr what could not be had and why, and in a box where stderr
 // reaches no one; start-up then gives up.
@@ -92,11 +96,30 @@ void DISPATCH() {
   }
 }
 
+// Why CHECK refuses the data file at PATH, read through the file opened here
+// once; nothing when it passes, or when the file cannot be opened after all,
+// which the library then says.
+std::optional<std::string> REFUSED(
+    const std::string &path, const std::function<std::optional<std::string>(const DataBytes &)> &check) {
+  std::FILE *file = OPEN_FOR_READING(path);
+  if (file == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> why;
+  if (const std::optional<std::uint64_t> size = FILE_SIZE(file)) {
+    why = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
+                   return READ_AT(file, at, into, n);
+                 }});
+  }
+  std::fclose(file);
+  return why;
+}
+
 // A picture larger than any texture can only fail, and only after the image
 // library has spent many seconds and gigabytes decoding it, if it does not
 // crash first. The size in a PNG file's header tells in advance.
-std::optional<std::string> TOO_LARGE(const char *path) {
-  const std::optional<PictureSize> size = PNG_SIZE(path);
+std::optional<std::string> TOO_LARGE(const DataBytes &bytes) {
+  const std::optional<PictureSize> size = PNG_SIZE(bytes);
   SDL_RendererInfo info{};
   if (!size || SDL_GetRendererInfo(RENDER, &info) != 0) {
     return std::nullopt;
@@ -110,11 +133,38 @@ std::optional<std::string> TOO_LARGE(const char *path) {
          std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
 }
 
+// The logo's checks: its size first, then its chunks.
+std::optional<std::string> LOGO_REFUSED(const DataBytes &bytes) {
+  if (auto why = TOO_LARGE(bytes)) {
+    return why;
+  }
+  return PNG_DAMAGE(bytes);
+}
+
+// A font whose glyphs are damaged, or that lacks one, opens and then draws
+// nothing, or boxes. Every character the program shows must have its glyph,
+// which must load and, but for the space, leave ink.
+std::optional<std::string> CANNOT_DRAW() {
+  // The caption, then the read-out: "FPS:" and every digit it may show.
+  for (const char c : std::string(CAPTION) + "FPS:0123456789") {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    const auto ch = static_cast<Uint32>(static_cast<unsigned char>(c));
+    const bool drawn = TTF_GlyphIsProvided32(FONT, ch) != 0 &&
+                       TTF_GlyphMetrics32(FONT, ch, &minx, &maxx, &miny, &maxy, &advance) == 0 &&
+                       (c == ' ' || (maxx > minx && maxy > miny));
+    if (!drawn) {
+      return std::string("the font cannot draw \"") + c + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool STARTUP() {
   OPEN_STANDARD_STREAMS();
   LEAVE_OWN_CONSOLE();
+  QUIET_UNASKED_WAYLAND();
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
   // Its reason is kept for when the window cannot be made either.
@@ -142,19 +192,22 @@ bool STARTUP() {
   if (const auto why = UNREADABLE(font_path.c_str())) {
     return FAILED(font_failed, *why);
   }
-  if (const auto why = FONT_DAMAGE(font_path.c_str())) {
+  if (const auto why = REFUSED(font_path, FONT_DAMAGE)) {
     return FAILED(font_failed, *why);
   }
   FONT = TTF_OpenFont(font_path.c_str(), FONT_POINTS);
   if (FONT == nullptr) {
     return FAILED(font_failed, SDL_GetError());
   }
+  if (const auto why = CANNOT_DRAW()) {
+    return FAILED(font_failed, *why);
+  }
   const std::string logo_path = data + LOGO_FILE;
   const std::string logo_failed = "cannot load logo " + logo_path;
   if (const auto why = UNREADABLE(logo_path.c_str())) {
     return FAILED(logo_failed, *why);
   }
-  if (const auto why = TOO_LARGE(logo_path.c_str())) {
+  if (const auto why = REFUSED(logo_path, LOGO_REFUSED)) {
     return FAILED(logo_failed, *why);
   }
   IMAGE = IMG_LoadTexture(RENDER, logo_path.c_str());
@@ -175,7 +228,7 @@ void RUNFRAME() {
   TIMERUPDATE();
   SDL_RenderClear(RENDER);
   DRAW(IMAGE, 0, 80, 199, 99);
-  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
+  RENDERTEXT(CAPTION, 100, 185, 255, 0, 0);
   DRAWFPS();
   SDL_RenderPresent(RENDER);
 }

@@ -5,11 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -45,6 +43,15 @@ std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size_t N) {
+#ifdef _WIN32
+  const bool there = AT <= INT64_MAX && _fseeki64(OPENED, static_cast<__int64>(AT), SEEK_SET) == 0;
+#else
+  const bool there = AT <= INT64_MAX && fseeko(OPENED, static_cast<off_t>(AT), SEEK_SET) == 0;
+#endif
+  return there && std::fread(INTO, 1, N, OPENED) == N;
+}
+
 bool IS_FOLDER(const std::string &PATH) {
   struct stat st {};
   return stat(PATH.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -75,85 +82,5 @@ std::optional<std::string> UNREADABLE(const char *PATH) {
     return std::strerror(errno);
   }
   std::fclose(file);
-  return std::nullopt;
-}
-
-namespace {
-
-uint32_t BIG_ENDIAN_AT(const unsigned char *at) {
-  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | uint32_t{at[3]};
-}
-
-uint16_t BIG_ENDIAN_16_AT(const unsigned char *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
-
-// A font's offset table (version, number of tables, three search hints), then
-// one record for each table: tag, checksum, offset, length.
-constexpr std::size_t OFFSET_TABLE = 12;
-constexpr std::size_t TABLE_RECORD = 16;
-
-// The versions of a single TrueType or OpenType font; a collection ("ttcf")
-// and anything else are left to the font library.
-bool SFNT_VERSION(uint32_t version) {
-  return version == 0x00010000 || version == 0x74727565 /* true */ || version == 0x4F54544F /* OTTO */;
-}
-
-// Whether every table the directory lists lies within a file of SIZE bytes.
-bool TABLES_WITHIN(const std::vector<unsigned char> &directory, std::uint64_t size) {
-  for (std::size_t at = OFFSET_TABLE; at < directory.size(); at += TABLE_RECORD) {
-    // In 64 bits, so that an offset and a length near 4 GiB cannot wrap around.
-    const std::uint64_t end =
-        std::uint64_t{BIG_ENDIAN_AT(&directory[at + 8])} + BIG_ENDIAN_AT(&directory[at + 12]);
-    if (end > size) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-std::optional<PictureSize> PNG_SIZE(const char *PATH) {
-  // Signature, then the header chunk's length and name, then width and height.
-  constexpr unsigned char START[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  std::array<unsigned char, 24> bytes{};
-  std::FILE *file = OPEN_FOR_READING(PATH);
-  if (file == nullptr) {
-    return std::nullopt;
-  }
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  if (got != bytes.size() || std::memcmp(bytes.data(), START, sizeof START) != 0) {
-    return std::nullopt;
-  }
-  return PictureSize{BIG_ENDIAN_AT(&bytes[16]), BIG_ENDIAN_AT(&bytes[20])};
-}
-
-std::optional<std::string> FONT_DAMAGE(const char *PATH) {
-  // The font library takes a font's tables from where its directory says they
-  // are: a file cut short opens without complaint and then draws no text.
-  std::FILE *file = OPEN_FOR_READING(PATH);
-  if (file == nullptr) {
-    return std::nullopt;
-  }
-  const std::optional<std::uint64_t> size = FILE_SIZE(file);
-  if (!size) {
-    std::fclose(file);
-    return std::nullopt;
-  }
-  std::vector<unsigned char> directory(OFFSET_TABLE);
-  std::size_t got = std::fread(directory.data(), 1, OFFSET_TABLE, file);
-  const bool font = got >= 4 && SFNT_VERSION(BIG_ENDIAN_AT(directory.data()));
-  if (font && got == OFFSET_TABLE) {
-    directory.resize(OFFSET_TABLE + TABLE_RECORD * BIG_ENDIAN_16_AT(&directory[4]));
-    got += std::fread(directory.data() + OFFSET_TABLE, 1, directory.size() - OFFSET_TABLE, file);
-  }
-  std::fclose(file);
-  if (!font) {
-    return std::nullopt;
-  }
-  if (got < directory.size() || !TABLES_WITHIN(directory, *size)) {
-    return "the file is cut short";
-  }
   return std::nullopt;
 }

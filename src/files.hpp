@@ -19,6 +19,10 @@ std::FILE *OPEN_FOR_READING(const std::string &PATH);
 // The size in bytes of the open file OPENED, in 64 bits on every platform.
 std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED);
 
+// Reads exactly N bytes at AT, a 64-bit offset on every platform, of the open
+// file OPENED into INTO, or gives false.
+bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size_t N);
+
 // Whether PATH is a folder; asked without a slash at its end, which
 // Windows' stat() refuses.
 bool IS_FOLDER(const std::string &PATH);
@@ -32,17 +36,3 @@ std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER);
 // Why PATH cannot be read as a data file ("No such file or directory",
 // "Permission denied", "not a regular file"), or nothing when it can.
 std::optional<std::string> UNREADABLE(const char *PATH);
-
-struct PictureSize {
-  uint32_t w;
-  uint32_t h;
-};
-
-// The width and height that the PNG file at PATH declares in its header, or
-// nothing when PATH is no PNG file.
-std::optional<PictureSize> PNG_SIZE(const char *PATH);
-
-// Why the font file at PATH is damaged ("the file is cut short"), or nothing
-// when it is whole or is no single TrueType or OpenType font at all, which the
-// font library then judges for itself.
-std::optional<std::string> FONT_DAMAGE(const char *PATH);

@@ -79,6 +79,9 @@ const std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE * SUBJECT.patience;
 const std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE * SUBJECT.patience;
 // A start-up that fails owes its line within two seconds, four under the sanitizers.
 const std::chrono::milliseconds FAILS_PROMPTLY = (MW_PATIENCE > 1 ? 4s : 2s) * SUBJECT.patience;
+// A damaged data file, which the libraries could hang on, is refused within a
+// second; under the sanitizers and under Wine, within the failures' own allowance.
+const std::chrono::milliseconds AT_ONCE = MW_PATIENCE > 1 || !SUBJECT.native ? FAILS_PROMPTLY : 1s;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -377,18 +380,68 @@ std::string BE32(uint32_t v) {
                      static_cast<char>(v)};
 }
 
-// The first bytes of a PNG file: its signature and a header declaring W by H
-// pixels of 8-bit RGBA; no picture data follows.
-std::string PNG_HEADER(uint32_t w, uint32_t h) {
-  const std::string chunk = "IHDR" + BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+uint32_t CRC(const std::string &bytes) {
   uint32_t crc = 0xFFFFFFFF;
-  for (const char byte : chunk) {
+  for (const char byte : bytes) {
     crc ^= static_cast<unsigned char>(byte);
     for (int bit = 0; bit < 8; ++bit) {
       crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
     }
   }
-  return "\x89PNG\r\n\x1a\n" + BE32(13) + chunk + BE32(~crc);
+  return ~crc;
+}
+
+// A PNG chunk: its length, its NAME and DATA, and their checksum.
+std::string PNG_CHUNK(const std::string &name, const std::string &data) {
+  return BE32(static_cast<uint32_t>(data.size())) + name + data + BE32(CRC(name + data));
+}
+
+// The first bytes of a PNG file: its signature and a header declaring W by H
+// pixels of 8-bit RGBA; no picture data follows.
+std::string PNG_HEADER(uint32_t w, uint32_t h) {
+  return "\x89PNG\r\n\x1a\n" + PNG_CHUNK("IHDR", BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5));
+}
+
+std::string FILE_BYTES(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The project's logo: signature, IHDR, IDAT, IEND.
+std::string LOGO_BYTES() { return FILE_BYTES(fs::path(MW_SOURCE_DIR) / "data" / "SDL_logo.png"); }
+
+uint32_t BE32_AT(const std::string &bytes, std::size_t at) {
+  uint32_t v = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    v = v << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  return v;
+}
+
+// Where the logo's chunk NAME begins (its length), and where it ends (after its checksum).
+std::size_t CHUNK_START(const std::string &logo, const std::string &name) { return logo.find(name) - 4; }
+std::size_t CHUNK_END(const std::string &logo, const std::string &name) {
+  return CHUNK_START(logo, name) + 12 + BE32_AT(logo, CHUNK_START(logo, name));
+}
+
+// The logo cut in the middle of its chunk NAME.
+std::string LOGO_CUT_INSIDE(const std::string &name) {
+  const std::string logo = LOGO_BYTES();
+  return logo.substr(0, (CHUNK_START(logo, name) + CHUNK_END(logo, name)) / 2);
+}
+
+// The logo with the checksum of its chunk NAME one off.
+std::string LOGO_WITH_BAD_CHECKSUM(const std::string &name) {
+  std::string logo = LOGO_BYTES();
+  char &last = logo[CHUNK_END(logo, name) - 1];
+  last = static_cast<char>(last + 1);
+  return logo;
+}
+
+// The logo with CHUNK added after its header.
+std::string LOGO_WITH_CHUNK(const std::string &chunk) {
+  std::string logo = LOGO_BYTES();
+  return logo.insert(CHUNK_START(logo, "IDAT"), chunk);
 }
 
 // The project's font, or its first KEEP bytes.
@@ -405,10 +458,49 @@ std::string FONT_WITH_WRAPPING_TABLE() {
   return bytes;
 }
 
+// The project's font with the record of its table TAG changed: laid at
+// OFFSET, or LENGTH bytes long, where these are given.
+std::string FONT_WITH_TABLE(const std::string &tag, std::optional<uint32_t> offset,
+                            std::optional<uint32_t> length) {
+  std::string bytes = FONT_BYTES();
+  const std::size_t record = bytes.find(tag);
+  if (offset) {
+    bytes.replace(record + 8, 4, BE32(*offset));
+  }
+  if (length) {
+    bytes.replace(record + 12, 4, BE32(*length));
+  }
+  return bytes;
+}
+
+// Where the project's font lays its table TAG.
+uint32_t FONT_TABLE_OFFSET(const std::string &tag) {
+  const std::string bytes = FONT_BYTES();
+  return BE32_AT(bytes, bytes.find(tag) + 8);
+}
+
+// The project's font as a collection of one font: the collection's header,
+// then the font, each of its tables' offsets moved on by that header's size.
+std::string FONT_AS_COLLECTION() {
+  constexpr uint32_t HEADER = 16;
+  std::string font = FONT_BYTES();
+  const uint32_t tables = BE32_AT(font, 4) >> 16;
+  for (std::size_t record = 12; record < 12 + 16 * std::size_t{tables}; record += 16) {
+    font.replace(record + 8, 4, BE32(BE32_AT(font, record + 8) + HEADER));
+  }
+  return "ttcf" + BE32(0x00010000) + BE32(1) + BE32(HEADER) + font;
+}
+
 // A working folder whose font is BYTES and whose logo is whole.
 void LAY_OUT_FONT(Folder &folder, const std::string &bytes) {
   folder.WRITE("pf_ronda_seven.ttf", bytes);
   folder.COPY("SDL_logo.png");
+}
+
+// A working folder whose logo is BYTES and whose font is whole.
+void LAY_OUT_LOGO(Folder &folder, const std::string &bytes) {
+  folder.COPY("pf_ronda_seven.ttf");
+  folder.WRITE("SDL_logo.png", bytes);
 }
 
 // The largest texture a renderer takes on this display, as "WxH".
@@ -441,6 +533,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     // This build's alone: Windows has no FIFOs (Wine shows one as no file at
     // all), its SDL loads no libGL, and its program has its data beside it.
     bool linux_only = false;
+    std::chrono::milliseconds within = FAILS_PROMPTLY;
   } cases[] = {
       {"no data folder here or with the program",
        [](Folder &) {},
@@ -472,6 +565,23 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
        cut_short},
       {"font with a table past 4 GiB", [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_WRAPPING_TABLE()); },
        cut_short},
+      // The font library opens these, and then draws nothing or boxes.
+      {.what = "font collection cut short",
+       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_AS_COLLECTION().substr(0, 4000)); },
+       .said = cut_short,
+       .within = AT_ONCE},
+      {.what = "font of version 0x00020000 cut short",
+       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, std::string("\0\2\0\0", 4) + FONT_BYTES(4000).substr(4)); },
+       .said = cut_short,
+       .within = AT_ONCE},
+      {.what = "font with loca laid over glyf",
+       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_TABLE("loca", FONT_TABLE_OFFSET("glyf"), {})); },
+       .said = font + "the font cannot draw \"S\"\n",
+       .within = AT_ONCE},
+      {.what = "font with glyf of length 0",
+       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_TABLE("glyf", {}, 0)); },
+       .said = font + "the font cannot draw \"S\"\n",
+       .within = AT_ONCE},
       {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); }, logo + "No such file or directory\n"},
       {"logo a pipe",
        [](Folder &f) {
@@ -487,7 +597,59 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.COPY(FONT_FILE);
          f.WRITE(LOGO_FILE, "not a picture\n");
        },
-       logo + "Unsupported image format\n"},
+       logo + "not a PNG file\n"},
+      // libpng loops for ever on a chunk that runs past the end of the file.
+      {.what = "logo cut short just after a small chunk's start",
+       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_BYTES().substr(0, 33) + BE32(4) + "gAMA"); },
+       .said = logo + "the file is cut short\n",
+       .within = AT_ONCE},
+      {.what = "logo cut inside IHDR",
+       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IHDR")); },
+       .said = logo + "the file is cut short\n",
+       .within = AT_ONCE},
+      {.what = "logo cut inside IDAT",
+       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IDAT")); },
+       .said = logo + "the file is cut short\n",
+       .within = AT_ONCE},
+      {.what = "logo cut inside IEND",
+       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IEND")); },
+       .said = logo + "the file is cut short\n",
+       .within = AT_ONCE},
+      {.what = "logo with a bad checksum in IHDR",
+       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_WITH_BAD_CHECKSUM("IHDR")); },
+       .said = logo + "chunk IHDR is damaged\n",
+       .within = AT_ONCE},
+      // libpng only warns of it, on stderr, and the program would start.
+      {.what = "logo with a bad checksum in an ancillary chunk",
+       .lay_out =
+           [](Folder &f) {
+             std::string text = PNG_CHUNK("tEXt", std::string("Comment\0damaged", 15));
+             text.back() = static_cast<char>(text.back() + 1);
+             LAY_OUT_LOGO(f, LOGO_WITH_CHUNK(text));
+           },
+       .said = logo + "chunk tEXt is damaged\n",
+       .within = AT_ONCE},
+      // The image library decodes these by their content, whatever their name
+      // says, and would spend gigabytes on them, or crash.
+      {.what = "logo a JPEG file",
+       .lay_out =
+           [](Folder &f) {
+             // Start of image, then a frame of 65000x65000 in three components, then its end.
+             constexpr char JPEG[] =
+                 "\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03"
+                 "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
+             LAY_OUT_LOGO(f, std::string(JPEG, sizeof JPEG - 1));
+           },
+       .said = logo + "not a PNG file\n",
+       .within = AT_ONCE},
+      {.what = "logo an SVG file",
+       .lay_out =
+           [](Folder &f) {
+             LAY_OUT_LOGO(f,
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
+           },
+       .said = logo + "not a PNG file\n",
+       .within = AT_ONCE},
       {"logo of 30000x30000",
        [](Folder &f) {
          f.COPY(FONT_FILE);
@@ -514,6 +676,17 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
        {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
        nullptr,
        true},
+      // The Wayland client library, which SDL tries next, would complain of
+      // the missing runtime folder first.
+      {"no display and no XDG_RUNTIME_DIR",
+       [](Folder &) {},
+       "main_windows: no display found: SDL fell back to its offscreen video driver\n",
+       {{"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"SDL_VIDEODRIVER", std::nullopt},
+        {"XDG_RUNTIME_DIR", std::nullopt}},
+       nullptr,
+       true},
       // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
       {"stderr closed", [](Folder &f) { f.COPY(LOGO_FILE); }, "", {}, [] { close(STDERR_FILENO); }},
   };
@@ -525,8 +698,45 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Folder folder;
     c.lay_out(folder);
     Program program(folder.path(), c.env, c.before);
-    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+    EXPECT_EQ(program.EXITED(c.within), 1);
     EXPECT_EQ(program.STDERR(), c.said);
+  }
+}
+
+TEST_F(EndToEnd, ValidVariantsOfTheDataFilesStartAsTheOriginalsDo) {
+  // Made from data/ by make_data_variants.py at build time.
+  const struct {
+    const char *variant;
+    const char *in_place_of;
+  } variants[] = {
+      {"pf_ronda_seven.ttc", "pf_ronda_seven.ttf"},      {"pf_ronda_seven.woff", "pf_ronda_seven.ttf"},
+      {"SDL_logo_interlaced.png", "SDL_logo.png"},       {"SDL_logo_16_bit.png", "SDL_logo.png"},
+      {"SDL_logo_ancillary_chunks.png", "SDL_logo.png"},
+  };
+  const Pixels want = REFERENCE_FRAME(8);
+  ASSERT_FALSE(want.empty()) << SDL_GetError();
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.variant);
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    folder.COPY("SDL_logo.png");
+    fs::copy_file(fs::path(MW_DATA_VARIANTS) / v.variant, folder.path() / "data" / v.in_place_of,
+                  fs::copy_options::overwrite_existing);
+    Program program(folder.path());
+    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+    ASSERT_NE(window, 0u) << program.STDERR();
+    // The first frame may not be presented yet when the window shows.
+    FrameCheck check = CHECK_FRAME(screen_.PIXELS(window), want);
+    for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
+         !check.MATCHES() && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(100ms);
+      check = CHECK_FRAME(screen_.PIXELS(window), want);
+    }
+    EXPECT_EQ(check.wrong, 0);
+    EXPECT_GT(check.magenta_digits, 0);
+    ASSERT_EQ(TYPE(window, "Escape"), 0);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
+    EXPECT_EQ(program.STDERR(), "");
   }
 }
 
@@ -624,8 +834,7 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
 }
 
-// A desktop session without a display still has its runtime folder; without
-// one, the Wayland client library adds a complaint of its own.
+// A desktop session without a display still has its runtime folder.
 Environment NO_DISPLAY(const fs::path &runtime) {
   return {{"DISPLAY", std::nullopt},
           {"WAYLAND_DISPLAY", std::nullopt},

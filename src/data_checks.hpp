@@ -1,0 +1,43 @@
+// The checks of the data files' own structure, made before the libraries read
+// them: what the libraries would hang on, crash on, or take without complaint
+// and then draw nothing with. They read the bytes they need through a reader,
+// so that the program can give them its opened file and the fuzz targets
+// bytes in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// A data file's bytes: its size, and a read of exactly N bytes at AT into
+// INTO, false when they cannot all be had.
+struct DataBytes {
+  std::uint64_t size;
+  std::function<bool(std::uint64_t at, unsigned char *into, std::size_t n)> read;
+};
+
+// The SIZE bytes at DATA, which must outlive what is made of them.
+DataBytes IN_MEMORY(const unsigned char *DATA, std::size_t SIZE);
+
+struct PictureSize {
+  uint32_t w;
+  uint32_t h;
+};
+
+// The width and height that a PNG file declares in its header, or nothing
+// when it is no PNG file.
+std::optional<PictureSize> PNG_SIZE(const DataBytes &BYTES);
+
+// Why a file is not a whole PNG file ("not a PNG file", "the file is cut
+// short", "chunk gAMA is damaged"), or nothing when its chunks are whole: the
+// header first, every chunk within the file and its checksum right, image data,
+// and the end chunk, after which nothing is read.
+std::optional<std::string> PNG_DAMAGE(const DataBytes &BYTES);
+
+// Why a font file is damaged ("the file is cut short"), or nothing when the
+// tables of the font that the program opens lie within it, or when it is no
+// TrueType or OpenType font or collection at all (a WOFF file, say), which the
+// font library then judges for itself.
+std::optional<std::string> FONT_DAMAGE(const DataBytes &BYTES);

@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Write the project's data files over again in other valid forms.
+
+usage: make_data_variants.py DATA_DIR OUTPUT_DIR
+
+The program must start from each exactly as from the original: the font as
+a collection of one font and as WOFF (fontTools), and the logo interlaced,
+at 16 bits per sample, and with extra ancillary chunks. Pillow writes
+neither interlaced nor 16-bit RGBA files, so the PNG files are put together
+here from the logo's pixels, chunk by chunk.
+"""
+
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.ttCollection import TTCollection
+from PIL import Image
+
+# Adam7: each pass's first column and row, and its steps across and down.
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def chunk(name, data):
+    body = name + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png(width, height, depth, interlaced, scanlines):
+    header = struct.pack(">IIBBBBB", width, height, depth, 6, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(scanlines, 9))
+            + chunk(b"IEND", b""))
+
+
+def rows(pixels, width, xs, ys, depth):
+    """The scanlines of the pixels at columns XS of rows YS, each after filter type 0."""
+    out = bytearray()
+    for y in ys:
+        out.append(0)
+        for x in xs:
+            for sample in pixels[y * width + x]:
+                out += bytes([sample]) if depth == 8 else struct.pack(">H", sample * 257)
+    return bytes(out)
+
+
+def interlaced(pixels, width, height):
+    passes = b""
+    for x0, y0, dx, dy in ADAM7:
+        xs, ys = range(x0, width, dx), range(y0, height, dy)
+        if len(xs) and len(ys):
+            passes += rows(pixels, width, xs, ys, 8)
+    return png(width, height, 8, True, passes)
+
+
+def with_ancillary_chunks(original):
+    """The original file with text, physical size, time and a private chunk before and after its image."""
+    header_end = 8 + 25
+    before = (chunk(b"tEXt", b"Comment\0an ancillary chunk") + chunk(b"pHYs", struct.pack(">IIB", 2835, 2835, 1))
+              + chunk(b"tIME", struct.pack(">HBBBBB", 2024, 1, 2, 3, 4, 5)) + chunk(b"mwPr", b"private"))
+    iend = original.rindex(b"IEND") - 4
+    after = chunk(b"tEXt", b"Comment\0after the image")
+    return original[:header_end] + before + original[header_end:iend] + after + original[iend:]
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    data, out = Path(sys.argv[1]), Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
+
+    font = data / "pf_ronda_seven.ttf"
+    collection = TTCollection()
+    collection.fonts.append(TTFont(font))
+    collection.save(out / "pf_ronda_seven.ttc")
+    woff = TTFont(font)
+    woff.flavor = "woff"
+    woff.save(out / "pf_ronda_seven.woff")
+
+    logo = data / "SDL_logo.png"
+    image = Image.open(logo).convert("RGBA")
+    width, height = image.size
+    pixels = list(image.getdata())
+    (out / "SDL_logo_interlaced.png").write_bytes(interlaced(pixels, width, height))
+    (out / "SDL_logo_16_bit.png").write_bytes(
+        png(width, height, 16, False, rows(pixels, width, range(width), range(height), 16)))
+    (out / "SDL_logo_ancillary_chunks.png").write_bytes(with_ancillary_chunks(logo.read_bytes()))
+
+
+if __name__ == "__main__":
+    main()
