@@ -5,8 +5,8 @@
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
 # tree: bin/main_windows, its data in share/main_windows/data, the licence
 # in share/doc/main_windows, a desktop entry, its icon and a manual page.
-# The program reads data/ from the folder it is started in when there is
-# one there, and otherwise the one installed with it.
+# The program reads the data installed with it, from wherever it is started;
+# data/ in the folder it is started in only when it has none of its own.
 
 if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
   option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
@@ -28,6 +28,17 @@ else()
   else()
     set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
   endif()
+endif()
+
+# For a program that cannot tell where it is. On Windows the folder is
+# wherever the zip was unpacked, and the web page has no other.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  if(MAIN_WINDOWS_DEBIAN)
+    set(mw_data_prefix /usr)
+  else()
+    set(mw_data_prefix ${CMAKE_INSTALL_PREFIX})
+  endif()
+  target_compile_definitions(main_windows_core PRIVATE MW_CONFIGURED_DATA="${mw_data_prefix}/${MW_DATA_DIR}/data")
 endif()
 
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
