@@ -334,6 +334,36 @@ bool COPY_FOLDER(const std::wstring &from, const std::wstring &to) {
   return copied;
 }
 
+// Whether WINDOW shows the program's frame, as read from the screen: the
+// red caption and the magenta read-out (a window that fails to start shows
+// only black).
+bool SHOWS_FRAME(HWND window) {
+  constexpr int WIDTH = 320;
+  constexpr int HEIGHT = 480;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof format.bmiHeader, WIDTH, -HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HDC copy = CreateCompatibleDC(screen);
+  const HBITMAP picture = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(copy, picture);
+  BitBlt(copy, 0, 0, WIDTH, HEIGHT, screen, origin.x, origin.y, SRCCOPY);
+  int red = 0;
+  int magenta = 0;
+  const auto *pixels = static_cast<const DWORD *>(bits);
+  for (int at = 0; at < WIDTH * HEIGHT; ++at) {
+    red += (pixels[at] & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+    magenta += (pixels[at] & 0xFFFFFF) == 0xFF00FF ? 1 : 0;
+  }
+  DeleteDC(copy);
+  DeleteObject(picture);
+  ReleaseDC(nullptr, screen);
+  std::printf("the window shows %d red and %d magenta pixels\n", red, magenta);
+  return red > 100 && magenta > 20;
+}
+
 // The program at PROGRAM started by its full path with WORKING_FOLDER as its
 // working folder, as from a console there: its window shows, and Escape ends
 // it with 0.
@@ -353,11 +383,18 @@ int RUNS_FROM(const std::wstring &program_path, const std::wstring &working_fold
   if (window == nullptr) {
     return FAIL(program, "no window showed; status " + std::to_string(EXIT_STATUS(program, 0)));
   }
+  bool shown = false;
+  for (DWORD waited = 0; !shown && waited < STARTS && EXIT_STATUS(program, 500) == -1; waited += 500) {
+    shown = SHOWS_FRAME(window);
+  }
+  if (!shown) {
+    return FAIL(program, "its frame did not show; status " + std::to_string(EXIT_STATUS(program, 0)));
+  }
   // The physical key, as the keyboard sends it: scan code 1.
   PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   PostMessageW(window, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
   const long status = EXIT_STATUS(program, ENDS);
-  std::printf("its window showed; Escape ended it with %ld\n", status);
+  std::printf("its frame showed; Escape ended it with %ld\n", status);
   return status == 0 ? 0 : FAIL(program, "want status 0");
 }
 
