@@ -109,12 +109,8 @@ bool IS_FOLDER(const std::string &PATH) {
 }
 
 std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER) {
-  const std::string bin = std::string("bin") + PATH_SEPARATOR;
-  const bool in_bin = PROGRAM_FOLDER.size() > bin.size() &&
-                      PROGRAM_FOLDER.compare(PROGRAM_FOLDER.size() - bin.size(), bin.size(), bin) == 0 &&
-                      PROGRAM_FOLDER[PROGRAM_FOLDER.size() - bin.size() - 1] == PATH_SEPARATOR;
   std::vector<std::string> folders;
-  if (INSTALL_TREES && in_bin) {
+  if (INSTALL_TREES && PROGRAM_FOLDER.ends_with("/bin/")) {
     folders.push_back(PROGRAM_FOLDER + "../share/main_windows/data");
   }
   if (DATA_BESIDE) {
