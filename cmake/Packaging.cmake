@@ -5,8 +5,8 @@
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
 # tree: bin/main_windows, its data in share/main_windows/data, the licence
 # in share/doc/main_windows, a desktop entry, its icon and a manual page.
-# The program reads data/ from the folder it is started in when there is
-# one there, and otherwise the one installed with it.
+# The program reads the data installed with it, from wherever it is started;
+# data/ in the folder it is started in only when it has none of its own.
 
 if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
   option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
@@ -30,9 +30,33 @@ else()
   endif()
 endif()
 
+# For a program that cannot tell where it is. On Windows the folder is
+# wherever the zip was unpacked, and the web page has no other.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  if(MAIN_WINDOWS_DEBIAN)
+    set(mw_data_prefix /usr)
+  else()
+    set(mw_data_prefix ${CMAKE_INSTALL_PREFIX})
+  endif()
+  target_compile_definitions(main_windows_core PRIVATE MW_CONFIGURED_DATA="${mw_data_prefix}/${MW_DATA_DIR}/data")
+endif()
+
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
 install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
-if(NOT MAIN_WINDOWS_DEBIAN)
+# Text files for Windows with CR LF line ends, which Notepad before
+# Windows 10 1809 needs to show more than one line.
+function(mw_crlf source output)
+  file(READ "${source}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${output}" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+endfunction()
+
+if(WIN32)
+  mw_crlf(LICENSE "${PROJECT_BINARY_DIR}/crlf/LICENSE")
+  install(FILES "${PROJECT_BINARY_DIR}/crlf/LICENSE" DESTINATION ${MW_DOC_DIR})
+elseif(NOT MAIN_WINDOWS_DEBIAN)
   install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
 endif()
 
@@ -75,11 +99,16 @@ if(WIN32)
       install(IMPORTED_RUNTIME_ARTIFACTS ${library} RUNTIME DESTINATION .)
     endif()
   endforeach()
-  install(FILES docs/windows-readme.txt DESTINATION . RENAME README.txt)
+  mw_crlf(docs/windows-readme.txt "${PROJECT_BINARY_DIR}/crlf/README.txt")
+  install(FILES "${PROJECT_BINARY_DIR}/crlf/README.txt" DESTINATION .)
   set(MAIN_WINDOWS_LICENSES "" CACHE PATH
     "Folder of the libraries' licence texts, one subfolder each, shipped in licenses/")
   if(MAIN_WINDOWS_LICENSES)
-    install(DIRECTORY ${MAIN_WINDOWS_LICENSES}/ DESTINATION licenses)
+    file(GLOB_RECURSE mw_licences RELATIVE "${MAIN_WINDOWS_LICENSES}" "${MAIN_WINDOWS_LICENSES}/*")
+    foreach(licence ${mw_licences})
+      mw_crlf("${MAIN_WINDOWS_LICENSES}/${licence}" "${PROJECT_BINARY_DIR}/crlf/licenses/${licence}")
+    endforeach()
+    install(DIRECTORY "${PROJECT_BINARY_DIR}/crlf/licenses/" DESTINATION licenses)
   endif()
 endif()
 

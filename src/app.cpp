@@ -1,7 +1,9 @@
 // Application shell: the program's state, its start-up, frame loop and teardown.
 #include "app.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,20 +55,28 @@ bool HEADLESS() {
   return asked == nullptr || SDL_strcasestr(asked, driver) == nullptr;
 }
 
-// The folder of the data files, with its slash: data/ in the working
-// directory whenever it has one, so that every run that found its data there
-// still does, with the same paths; otherwise the data installed with the
-// program, wherever it was started from. data/ when neither is there, so
-// that the failure names the path it always did.
+// The folder of the data files, with its separator: the data installed with
+// the program, wherever it was started from, so that a data/ folder where it
+// happens to start (a home folder, /tmp, a project) cannot stand in for it;
+// data/ in the working directory only when it has none of its own, as in its
+// build folder run from the source tree, and then with the path it always had.
 std::string DATA() {
-  if (IS_FOLDER("data")) {
-    return "data/";
-  }
   char *program_folder = SDL_GetBasePath();
-  const std::optional<std::string> installed =
-      program_folder != nullptr ? INSTALLED_DATA(program_folder) : std::nullopt;
+  const std::optional<std::string> own =
+      program_folder != nullptr ? INSTALLED_DATA(program_folder) : CONFIGURED_DATA();
   SDL_free(program_folder);
-  return installed.value_or("data/");
+  return own.value_or(std::string("data") + PATH_SEPARATOR);
+}
+
+// The data file at PATH for the libraries, opened as the program opens every
+// file, so that they read the same file under any name the platform allows.
+SDL_RWops *DATA_FILE(const std::string &path) {
+  std::FILE *file = OPEN_FOR_READING(path);
+  if (file == nullptr) {
+    SDL_SetError("%s", std::strerror(errno));
+    return nullptr;
+  }
+  return SDL_RWFromFP(file, SDL_TRUE);
 }
 
 // Why the window could not be made, from its own reason and SDL_Init's, if
@@ -195,7 +205,7 @@ bool STARTUP() {
   if (const auto why = REFUSED(font_path, FONT_DAMAGE)) {
     return FAILED(font_failed, *why);
   }
-  FONT = TTF_OpenFont(font_path.c_str(), FONT_POINTS);
+  FONT = TTF_OpenFontRW(DATA_FILE(font_path), 1, FONT_POINTS);
   if (FONT == nullptr) {
     return FAILED(font_failed, SDL_GetError());
   }
@@ -210,7 +220,7 @@ bool STARTUP() {
   if (const auto why = REFUSED(logo_path, LOGO_REFUSED)) {
     return FAILED(logo_failed, *why);
   }
-  IMAGE = IMG_LoadTexture(RENDER, logo_path.c_str());
+  IMAGE = IMG_LoadTextureTyped_RW(RENDER, DATA_FILE(logo_path), 1, "PNG");
   if (IMAGE == nullptr) {
     return FAILED(logo_failed, SDL_GetError());
   }

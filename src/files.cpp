@@ -9,12 +9,76 @@
 #include <cstdio>
 #include <cstring>
 
+// How each platform names and opens files.
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+namespace {
+
 constexpr const char *NULL_DEVICE = "NUL";
+// Beside a program in C:\bin, C:\share could be anyone's.
+constexpr bool INSTALL_TREES = false;
+constexpr bool DATA_BESIDE = true;
+using FileStatus = struct _stat64;
+
+std::wstring WIDE(const std::string &utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+  wide.pop_back();
+  return wide;
+}
+
+// Windows' narrow file functions read a path in the ANSI code page, not as
+// UTF-8, and refuse one past MAX_PATH characters unless it is a full path
+// marked \\?\, which Windows takes as it is: no / and no .. in it.
+std::wstring WINDOWS_PATH(const std::string &path) {
+  const std::wstring wide = WIDE(path);
+  std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) {
+    return wide;
+  }
+  full.resize(length);
+  if (full.size() < MAX_PATH) {
+    return full;
+  }
+  return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
+std::FILE *OPEN_PATH(const std::string &path) { return _wfopen(WINDOWS_PATH(path).c_str(), L"rb"); }
+
+int STATUS_OF(const std::string &path, FileStatus *status) {
+  return _wstat64(WINDOWS_PATH(path).c_str(), status);
+}
+
+int STATUS_OF(std::FILE *file, FileStatus *status) { return _fstat64(_fileno(file), status); }
+
+}  // namespace
 #else
 #include <unistd.h>
+
+namespace {
+
 constexpr const char *NULL_DEVICE = "/dev/null";
+#ifdef __EMSCRIPTEN__
+// A page has no folder of its own: its data/ is where it starts.
+constexpr bool INSTALL_TREES = false;
+constexpr bool DATA_BESIDE = false;
+#else
+constexpr bool INSTALL_TREES = true;
+constexpr bool DATA_BESIDE = true;
+#endif
+using FileStatus = struct stat;
+
+std::FILE *OPEN_PATH(const std::string &path) { return std::fopen(path.c_str(), "rb"); }
+
+int STATUS_OF(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
+
+int STATUS_OF(std::FILE *file, FileStatus *status) { return fstat(fileno(file), status); }
+
+}  // namespace
 #endif
 
 void OPEN_STANDARD_STREAMS() {
@@ -27,17 +91,11 @@ void OPEN_STANDARD_STREAMS() {
   }
 }
 
-std::FILE *OPEN_FOR_READING(const std::string &PATH) { return std::fopen(PATH.c_str(), "rb"); }
+std::FILE *OPEN_FOR_READING(const std::string &PATH) { return OPEN_PATH(PATH); }
 
 std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED) {
-#ifdef _WIN32
-  struct _stat64 st {};
-  const bool known = _fstat64(_fileno(OPENED), &st) == 0;
-#else
-  struct stat st {};
-  const bool known = fstat(fileno(OPENED), &st) == 0;
-#endif
-  if (!known || st.st_size < 0) {
+  FileStatus st{};
+  if (STATUS_OF(OPENED, &st) != 0 || st.st_size < 0) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(st.st_size);
@@ -53,25 +111,40 @@ bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size
 }
 
 bool IS_FOLDER(const std::string &PATH) {
-  struct stat st {};
-  return stat(PATH.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileStatus st{};
+  return STATUS_OF(PATH, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER) {
-  for (const char *installed : {"../share/main_windows/data", "data"}) {
-    const std::string folder = PROGRAM_FOLDER + installed;
+  std::vector<std::string> folders;
+  if (INSTALL_TREES && PROGRAM_FOLDER.ends_with("/bin/")) {
+    folders.push_back(PROGRAM_FOLDER + "../share/main_windows/data");
+  }
+  if (DATA_BESIDE) {
+    folders.push_back(PROGRAM_FOLDER + "data");
+  }
+  for (const std::string &folder : folders) {
     if (IS_FOLDER(folder)) {
-      return folder + "/";
+      return folder + PATH_SEPARATOR;
     }
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> CONFIGURED_DATA() {
+#ifdef MW_CONFIGURED_DATA
+  if (IS_FOLDER(MW_CONFIGURED_DATA)) {
+    return std::string(MW_CONFIGURED_DATA) + PATH_SEPARATOR;
+  }
+#endif
   return std::nullopt;
 }
 
 std::optional<std::string> UNREADABLE(const char *PATH) {
   // The libraries would wait forever on a pipe, and say of a missing or
   // unreadable file only that they could not open it.
-  struct stat st {};
-  if (stat(PATH, &st) != 0) {
+  FileStatus st{};
+  if (STATUS_OF(PATH, &st) != 0) {
     return std::strerror(errno);
   }
   if (!S_ISREG(st.st_mode)) {

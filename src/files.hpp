@@ -7,6 +7,14 @@
 #include <optional>
 #include <string>
 
+// What stands between a folder and what it holds in the paths the program
+// shows, as each platform writes them.
+#ifdef _WIN32
+constexpr char PATH_SEPARATOR = '\\';
+#else
+constexpr char PATH_SEPARATOR = '/';
+#endif
+
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.
 void OPEN_STANDARD_STREAMS();
@@ -28,10 +36,16 @@ bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size
 bool IS_FOLDER(const std::string &PATH);
 
 // The data installed with the program, found from PROGRAM_FOLDER (its own
-// folder, ending in a slash): ../share/main_windows/data/ beside its bin/
-// folder in an installed tree, or data/ beside the program as in the Windows
-// zip. With a slash at its end; nothing when neither is there.
+// folder, ending in its separator): ../share/main_windows/data/ when that
+// folder is a bin/ folder of an installed tree (never on Windows), or data/
+// beside the program as in the Windows zip. With its separator at its end;
+// nothing when neither is there.
 std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER);
+
+// The data folder the build was configured to install, with its separator at
+// its end: for a program that cannot tell where it is. Nothing when it is
+// not there, or where the program is not installed into a fixed tree.
+std::optional<std::string> CONFIGURED_DATA();
 
 // Why PATH cannot be read as a data file ("No such file or directory",
 // "Permission denied", "not a regular file"), or nothing when it can.

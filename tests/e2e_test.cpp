@@ -5,7 +5,8 @@
 // names it, MW_E2E_LAUNCHER what runs it (say wine, for the Windows build),
 // MW_E2E_PATIENCE how many times longer it may take to start and to end, and
 // MW_E2E_SCREENSHOT where its screenshot goes. It runs from its own folder,
-// which holds its data/, and only the checks that make sense off Linux apply.
+// which holds its data/ (but for a copy without one, for its failures), and
+// only the checks that make sense off Linux apply.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "SDL_image.h"
 #include "app.hpp"
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
@@ -49,6 +51,8 @@ struct Subject {
   fs::path screenshot;
   int patience = 1;
   bool native = true;  // this build's own program
+  // The data folder its failures name: Windows writes paths with backslashes.
+  std::string data = "data/";
 };
 
 Subject SUBJECT_FROM_ENVIRONMENT() {
@@ -63,7 +67,8 @@ Subject SUBJECT_FROM_ENVIRONMENT() {
                   fs::absolute(program).parent_path(),
                   screenshot ? screenshot : "screenshot.png",
                   patience ? std::max(1, std::atoi(patience)) : 1,
-                  false};
+                  false,
+                  "data\\"};
   if (launcher != nullptr) {
     subject.command.emplace_back(launcher);
   }
@@ -276,6 +281,23 @@ int TYPE(Window window, const std::string &keys) {
   return std::system(command.c_str());
 }
 
+// How the window's pixels compare with the frame the program should draw,
+// once they match or the time is up; the screenshot is saved for a look.
+FrameCheck FRAME_SHOWN(Screen &screen, Window window) {
+  const Pixels want = REFERENCE_FRAME(8);
+  EXPECT_FALSE(want.empty()) << SDL_GetError();
+  Pixels shown = screen.PIXELS(window);
+  // The window shows before its first frame, long before it under Wine.
+  for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
+       !CHECK_FRAME(shown, want).MATCHES() && std::chrono::steady_clock::now() < until;
+       shown = screen.PIXELS(window)) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
+  SAVE_PNG(shown, SUBJECT.screenshot.c_str());
+  return CHECK_FRAME(shown, want);
+}
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(screen_.OPEN()) << "no X display: run under tests/with-xvfb"; }
@@ -288,18 +310,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   ASSERT_NE(window, 0u) << program.STDERR();
   EXPECT_EQ(screen_.SIZE(window), "320x480");
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
-  const Pixels want = REFERENCE_FRAME(8);
-  ASSERT_FALSE(want.empty()) << SDL_GetError();
-  Pixels shown = screen_.PIXELS(window);
-  // Under Wine a slow renderer may not have presented its first frame yet.
-  for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
-       !SUBJECT.native && !CHECK_FRAME(shown, want).MATCHES() && std::chrono::steady_clock::now() < until;
-       shown = screen_.PIXELS(window)) {
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
-  SAVE_PNG(shown, SUBJECT.screenshot.c_str());
-  const FrameCheck check = CHECK_FRAME(shown, want);
+  const FrameCheck check = FRAME_SHOWN(screen_, window);
   EXPECT_EQ(check.wrong, 0) << "see " << SUBJECT.screenshot;
   EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
 
@@ -520,8 +531,8 @@ std::string LARGEST_TEXTURE() {
 TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
   constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
   constexpr const char *LOGO_FILE = "SDL_logo.png";
-  const std::string font = "main_windows: cannot open font data/pf_ronda_seven.ttf: ";
-  const std::string logo = "main_windows: cannot load logo data/SDL_logo.png: ";
+  const std::string font = "main_windows: cannot open font " + SUBJECT.data + "pf_ronda_seven.ttf: ";
+  const std::string logo = "main_windows: cannot load logo " + SUBJECT.data + "SDL_logo.png: ";
   const std::string cut_short = font + "the file is cut short\n";
   const std::string largest = LARGEST_TEXTURE();
   const struct {
@@ -531,16 +542,11 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Environment env = {};
     void (*before)() = nullptr;
     // This build's alone: Windows has no FIFOs (Wine shows one as no file at
-    // all), its SDL loads no libGL, and its program has its data beside it.
+    // all) and its SDL loads no libGL.
     bool linux_only = false;
     std::chrono::milliseconds within = FAILS_PROMPTLY;
   } cases[] = {
-      {"no data folder here or with the program",
-       [](Folder &) {},
-       font + "No such file or directory\n",
-       {},
-       nullptr,
-       true},
+      {"no data folder here or with the program", [](Folder &) {}, font + "No such file or directory\n"},
       {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
       {"font a pipe",
        [](Folder &f) {
@@ -762,27 +768,45 @@ std::vector<Installed> INSTALL(Folder &prefix, Folder &zip) {
           {"data beside it", {(zip.path() / "main_windows").string()}}};
 }
 
-TEST_F(EndToEnd, TheInstalledProgramFindsItsDataFromAnyFolderButTakesTheFoldersOwnFirst) {
+// A logo of the right size that is not the program's: white all over.
+void WRITE_OTHER_LOGO(Folder &folder) {
+  SDL_Surface *white = SDL_CreateRGBSurfaceWithFormat(0, 199, 99, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(white, nullptr) << SDL_GetError();
+  SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
+  folder.WRITE("SDL_logo.png", "");
+  EXPECT_EQ(IMG_SavePNG(white, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << SDL_GetError();
+  SDL_FreeSurface(white);
+}
+
+TEST_F(EndToEnd, TheInstalledProgramReadsItsOwnDataFromAnyFolderEvenOneWithADataFolder) {
+  // Where it starts, a data/ folder that is not its own: it must be passed over.
+  const struct {
+    const char *what;
+    void (*lay_out)(Folder &);
+  } folders[] = {
+      {"no data folder", [](Folder &) {}},
+      {"an empty data folder", [](Folder &f) { fs::create_directories(f.path() / "data"); }},
+      {"a data folder of other files", [](Folder &f) { f.WRITE("notes.txt", "not the program's\n"); }},
+      {"a data folder with another font and logo",
+       [](Folder &f) {
+         f.WRITE("pf_ronda_seven.ttf", "not a font\n");
+         WRITE_OTHER_LOGO(f);
+       }},
+  };
   Folder prefix, zip;
   for (const Installed &installed : INSTALL(prefix, zip)) {
-    SCOPED_TRACE(installed.how);
-    {
+    for (const auto &where : folders) {
+      SCOPED_TRACE(installed.how + ", started from a folder with " + where.what);
       Folder elsewhere;
+      where.lay_out(elsewhere);
       Program program(elsewhere.path(), {}, nullptr, installed.command);
       const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
       ASSERT_NE(window, 0u) << program.STDERR();
+      EXPECT_EQ(FRAME_SHOWN(screen_, window).wrong, 0) << "see " << SUBJECT.screenshot;
       ASSERT_EQ(TYPE(window, "Escape"), 0);
       EXPECT_EQ(program.EXITED(PROMPTLY), 0);
       EXPECT_EQ(program.STDERR(), "");
     }
-    // A data/ folder where it starts is the one it reads, as it always was.
-    Folder own;
-    own.WRITE("pf_ronda_seven.ttf", "not a font\n");
-    own.COPY("SDL_logo.png");
-    Program program(own.path(), {}, nullptr, installed.command);
-    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
-    EXPECT_EQ(program.STDERR(),
-              "main_windows: cannot open font data/pf_ronda_seven.ttf: Couldn't load font file\n");
   }
 }
 
@@ -831,7 +855,8 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   // "nobody" has no home for the sound server's client to keep its settings in.
   Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, copy);
   EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
-  EXPECT_EQ(program.STDERR(), "main_windows: cannot open font data/pf_ronda_seven.ttf: Permission denied\n");
+  // The copy reads the data beside it, by its full path.
+  EXPECT_EQ(program.STDERR(), "main_windows: cannot open font " + font.string() + ": Permission denied\n");
 }
 
 // A desktop session without a display still has its runtime folder.

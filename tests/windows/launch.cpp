@@ -12,6 +12,13 @@
 //   launch captured-fails PROGRAM LINE       the same, in a new console of
 //                                            its own with stderr on a pipe:
 //                                            LINE on the pipe
+//   launch from-elsewhere-runs PACKAGE       copies of the folder PACKAGE,
+//                                            under names no code page holds
+//                                            and a long one, each started by
+//                                            its full path from C:\ and from
+//                                            a folder with a data\ of its
+//                                            own: each shows its window and
+//                                            ends with 0 on Escape
 //
 // While a double-clicked program shows its box or its window, no console
 // belongs to it and none is on the screen. Every wait has a time limit, and
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -288,6 +296,148 @@ int CAPTURED_FAILS(const std::string &program_path, const std::string &line) {
   });
 }
 
+// TEXT in UTF-8, for the log: the console's code page would drop what it lacks.
+std::string UTF8(const std::wstring &text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back();
+  return utf8;
+}
+
+// A path as Windows takes it past MAX_PATH characters.
+std::wstring LONG_FORM(const std::wstring &path) { return L"\\\\?\\" + path; }
+
+// Copies the folder FROM, with everything in it, to TO.
+bool COPY_FOLDER(const std::wstring &from, const std::wstring &to) {
+  if (CreateDirectoryW(LONG_FORM(to).c_str(), nullptr) == FALSE && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return false;
+  }
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(LONG_FORM(from + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  bool copied = true;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    const std::wstring source = from + L"\\" + name;
+    const std::wstring target = to + L"\\" + name;
+    copied = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                 ? COPY_FOLDER(source, target)
+                 : CopyFileW(LONG_FORM(source).c_str(), LONG_FORM(target).c_str(), FALSE) != FALSE;
+  } while (copied && FindNextFileW(search, &found) != FALSE);
+  FindClose(search);
+  return copied;
+}
+
+// Whether WINDOW shows the program's frame, as read from the screen: the
+// red caption and the magenta read-out (a window that fails to start shows
+// only black).
+bool SHOWS_FRAME(HWND window) {
+  constexpr int WIDTH = 320;
+  constexpr int HEIGHT = 480;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof format.bmiHeader, WIDTH, -HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HDC copy = CreateCompatibleDC(screen);
+  const HBITMAP picture = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(copy, picture);
+  BitBlt(copy, 0, 0, WIDTH, HEIGHT, screen, origin.x, origin.y, SRCCOPY);
+  int red = 0;
+  int magenta = 0;
+  const auto *pixels = static_cast<const DWORD *>(bits);
+  for (int at = 0; at < WIDTH * HEIGHT; ++at) {
+    red += (pixels[at] & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+    magenta += (pixels[at] & 0xFFFFFF) == 0xFF00FF ? 1 : 0;
+  }
+  DeleteDC(copy);
+  DeleteObject(picture);
+  ReleaseDC(nullptr, screen);
+  std::printf("the window shows %d red and %d magenta pixels\n", red, magenta);
+  return red > 100 && magenta > 20;
+}
+
+// The program at PROGRAM started by its full path with WORKING_FOLDER as its
+// working folder, as from a console there: its window shows, and Escape ends
+// it with 0.
+int RUNS_FROM(const std::wstring &program_path, const std::wstring &working_folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring command = L"\"" + program_path + L"\"";
+  PROCESS_INFORMATION program{};
+  std::printf("starting %s from %s (%zu characters)\n", UTF8(program_path).c_str(),
+              UTF8(working_folder).c_str(), program_path.size());
+  if (CreateProcessW(program_path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     working_folder.c_str(), &startup, &program) == FALSE) {
+    std::printf("FAILED: cannot start it: error %lu\n", GetLastError());
+    return 1;
+  }
+  const HWND window = AWAIT_WINDOW(program, SDL_WINDOW);
+  if (window == nullptr) {
+    return FAIL(program, "no window showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+  }
+  bool shown = false;
+  for (DWORD waited = 0; !shown && waited < STARTS && EXIT_STATUS(program, 500) == -1; waited += 500) {
+    shown = SHOWS_FRAME(window);
+  }
+  if (!shown) {
+    return FAIL(program, "its frame did not show; status " + std::to_string(EXIT_STATUS(program, 0)));
+  }
+  // The physical key, as the keyboard sends it: scan code 1.
+  PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageW(window, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
+  const long status = EXIT_STATUS(program, ENDS);
+  std::printf("its frame showed; Escape ended it with %ld\n", status);
+  return status == 0 ? 0 : FAIL(program, "want status 0");
+}
+
+// The folders it is copied to: names in no single code page, and one whose
+// full path is 240 characters.
+std::vector<std::wstring> FOLDERS_ELSEWHERE() {
+  const std::wstring parent = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez";
+  std::wstring long_folder = L"C:\\long-";
+  long_folder.append(240 - long_folder.size(), L'x');
+  return {parent, parent + L"\\\u65e5\u672c\u8a9e\u306e\u30d5\u30a9\u30eb\u30c0",
+          L"C:\\\U0001F3AE games \U0001F600", long_folder};
+}
+
+int FROM_ELSEWHERE_RUNS(const std::string &package) {
+  // Where the narrow file functions fail: they read paths in this code page.
+  std::printf("the ANSI code page is %u\n", GetACP());
+  if (GetACP() != 1252) {
+    std::printf("FAILED: want the Western code page, 1252\n");
+    return 1;
+  }
+  const std::wstring from(package.begin(), package.end());
+  int failed = 0;
+  for (const std::wstring &folder : FOLDERS_ELSEWHERE()) {
+    if (!COPY_FOLDER(from, folder)) {
+      std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
+                  GetLastError());
+      return 1;
+    }
+    failed += RUNS_FROM(folder + L"\\main_windows.exe", L"C:\\");
+  }
+  // A working folder whose data\ is not the program's: a font that is none.
+  const std::wstring other = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez\\projects";
+  CreateDirectoryW(other.c_str(), nullptr);
+  CreateDirectoryW((other + L"\\data").c_str(), nullptr);
+  const HANDLE font = CreateFileW((other + L"\\data\\pf_ronda_seven.ttf").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(font, "not a font\n", 11, &written, nullptr);
+  CloseHandle(font);
+  failed += RUNS_FROM(FOLDERS_ELSEWHERE()[1] + L"\\main_windows.exe", other);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -305,8 +455,12 @@ int main(int argc, char *argv[]) {
   if (mode == "captured-fails" && argc == 4) {
     return CAPTURED_FAILS(argv[2], argv[3]);
   }
+  if (mode == "from-elsewhere-runs" && argc == 3) {
+    return FROM_ELSEWHERE_RUNS(argv[2]);
+  }
   std::printf(
       "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
-      "[LINE]\n");
+      "[LINE]\n"
+      "       launch from-elsewhere-runs PACKAGE\n");
   return 2;
 }
