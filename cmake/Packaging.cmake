@@ -77,7 +77,12 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
   set(mw_compressed ${MW_MANPAGE}.gz)
   install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${MW_LINUX}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${MW_LINUX}/main_windows.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps)
+  # The icon theme picks the size nearest to what the menu shows.
+  foreach(size 16 24 32 48 64 96 128 256 512)
+    install(FILES ${MW_LINUX}/icons/main_windows-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME main_windows.png)
+  endforeach()
   if(MAIN_WINDOWS_DEBIAN)
     # The changelog's newest entry is the package's version.
     file(STRINGS ${MW_LINUX}/changelog mw_newest LIMIT_COUNT 1)

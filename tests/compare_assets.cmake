@@ -1,8 +1,10 @@
-# Rebuilds the data files and the desktop icon into OUT_DIR with
-# scripts/make-assets and fails unless each one matches the committed copy in
-# SOURCE_DIR/data (the icon: SOURCE_DIR/linux) byte for byte.
+# Rebuilds the data files and the icons into OUT_DIR with scripts/make-assets
+# and fails unless each one matches the committed copy in SOURCE_DIR byte for
+# byte, and make-assets wrote nothing that is not committed.
 #
 #   cmake -DSOURCE_DIR=<project root> -DOUT_DIR=<scratch dir> -P compare_assets.cmake
+
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in script mode
 
 foreach(var SOURCE_DIR OUT_DIR)
   if(NOT DEFINED ${var})
@@ -18,13 +20,27 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "scripts/make-assets failed (${status})")
 endif()
 
+set(linux_icons "")
+foreach(size 16 24 32 48 64 96 128 256 512)
+  list(APPEND linux_icons linux/icons/main_windows-${size}.png)
+endforeach()
+set(expected
+  data/pf_ronda_seven.ttf data/SDL_logo.png ${linux_icons} windows/main_windows.ico
+  web/icons/icon-192.png web/icons/icon-512.png web/icons/maskable-512.png
+  web/icons/apple-touch-icon.png web/icons/favicon-32.png)
+
 set(differing "")
-foreach(committed_name data/pf_ronda_seven.ttf data/SDL_logo.png linux/main_windows.png)
-  get_filename_component(name "${committed_name}" NAME)
-  set(committed "${SOURCE_DIR}/${committed_name}")
+file(GLOB_RECURSE written RELATIVE "${OUT_DIR}" "${OUT_DIR}/*")
+foreach(name IN LISTS written)
+  if(NOT name IN_LIST expected)
+    list(APPEND differing "${name} (written by make-assets, but not checked here)")
+  endif()
+endforeach()
+foreach(name IN LISTS expected)
+  set(committed "${SOURCE_DIR}/${name}")
   set(rebuilt "${OUT_DIR}/${name}")
   if(NOT EXISTS "${committed}")
-    list(APPEND differing "${committed_name} (not committed)")
+    list(APPEND differing "${name} (not committed)")
     continue()
   endif()
   if(NOT EXISTS "${rebuilt}")
@@ -44,8 +60,9 @@ endforeach()
 if(differing)
   list(JOIN differing "\n  " report)
   message(FATAL_ERROR
-    "data/ or the icon does not match a fresh build of its sources:\n  ${report}\n"
-    "If assets/ was changed on purpose, run scripts/make-assets and commit data/ and linux/; "
+    "The data files or the icons do not match a fresh build of their sources:\n  ${report}\n"
+    "If assets/ was changed on purpose, run scripts/make-assets and commit what it wrote; "
     "otherwise the build depends on something outside the repo.")
 endif()
-message(STATUS "data/ and the icon match a fresh build (${OUT_DIR})")
+list(LENGTH expected count)
+message(STATUS "The ${count} data files and icons match a fresh build (${OUT_DIR})")
