@@ -99,6 +99,7 @@ class Program {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
       }
       std::vector<char *> argv;
+      argv.reserve(command.size() + 1);
       for (const std::string &word : command) {
         argv.push_back(const_cast<char *>(word.c_str()));
       }
