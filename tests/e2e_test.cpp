@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "SDL_image.h"
 #include "app.hpp"
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
@@ -378,18 +380,26 @@ std::string BE32(uint32_t v) {
                      static_cast<char>(v)};
 }
 
-// The first bytes of a PNG file: its signature and a header declaring W by H
-// pixels of 8-bit RGBA; no picture data follows.
-std::string PNG_HEADER(uint32_t w, uint32_t h) {
-  const std::string chunk = "IHDR" + BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+// A PNG chunk: its length, TYPE, DATA and their CRC.
+std::string PNG_CHUNK(const std::string &type, const std::string &data) {
+  const std::string typed = type + data;
   uint32_t crc = 0xFFFFFFFF;
-  for (const char byte : chunk) {
+  for (const char byte : typed) {
     crc ^= static_cast<unsigned char>(byte);
     for (int bit = 0; bit < 8; ++bit) {
       crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
     }
   }
-  return "\x89PNG\r\n\x1a\n" + BE32(13) + chunk + BE32(~crc);
+  return BE32(static_cast<uint32_t>(data.size())) + typed + BE32(~crc);
+}
+
+// A PNG file whose header declares W by H pixels of 8-bit RGBA, every chunk
+// whole, but whose picture data is an empty zlib stream: all that a size
+// check before decoding may read is right, and the picture is never there.
+std::string PNG_HEADER(uint32_t w, uint32_t h) {
+  const std::string empty_zlib("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
+  return "\x89PNG\r\n\x1a\n" + PNG_CHUNK("IHDR", BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         PNG_CHUNK("IDAT", empty_zlib) + PNG_CHUNK("IEND", "");
 }
 
 // The project's font, or its first KEEP bytes.
@@ -412,18 +422,50 @@ void LAY_OUT_FONT(Folder &folder, const std::string &bytes) {
   folder.COPY("SDL_logo.png");
 }
 
-// The largest texture a renderer takes on this display, as "WxH".
-std::string LARGEST_TEXTURE() {
-  SDL_Init(SDL_INIT_VIDEO);
-  SDL_Window *window = nullptr;
-  SDL_Renderer *renderer = nullptr;
-  SDL_CreateWindowAndRenderer(1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, &window, &renderer);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
+struct TextureSize {
+  uint32_t w = 0, h = 0;
+  std::string TEXT() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+constexpr const char *REFUSED_LOGO = "main_windows: cannot load logo data/SDL_logo.png: ";
+constexpr const char *TOO_LARGE = " is larger than the largest texture, ";
+
+// The largest texture the program's own renderer takes: this build's on this
+// display, the Windows program's under Wine. Asked of the program itself, as
+// its refusal of a logo declaring the largest size a PNG file can; nothing
+// (a size of 0) when it does not refuse it so.
+TextureSize PROGRAMS_LARGEST_TEXTURE() {
+  static const TextureSize largest = [] {
+    constexpr uint32_t PNG_MOST = 0x7FFFFFFF;
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    folder.WRITE("SDL_logo.png", PNG_HEADER(PNG_MOST, PNG_MOST));
+    Program program(folder.path());
+    program.EXITED(FAILS_PROMPTLY);
+    const std::string said = program.STDERR();
+    const std::string expected = REFUSED_LOGO + TextureSize{PNG_MOST, PNG_MOST}.TEXT() + TOO_LARGE;
+    TextureSize size;
+    char end = 0;
+    if (said.rfind(expected, 0) != 0 ||
+        std::sscanf(said.c_str() + expected.size(), "%ux%u%c", &size.w, &size.h, &end) != 3 || end != '\n') {
+      ADD_FAILURE() << "the program did not refuse a logo of the largest size a PNG can declare: " << said;
+      return TextureSize{};
+    }
+    return size;
+  }();
+  return largest;
+}
+
+// A logo of W by H opaque pixels of one colour, as a real PNG file written by
+// SDL_image: a row as wide as the largest texture compresses to little.
+void WRITE_REAL_PNG(const Folder &folder, uint32_t w, uint32_t h) {
+  SDL_Surface *surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 23, 179, 163, 255));
+  fs::create_directories(folder.path() / "data");
+  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
 }
 
 TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
@@ -432,7 +474,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
   const std::string font = "main_windows: cannot open font data/pf_ronda_seven.ttf: ";
   const std::string logo = "main_windows: cannot load logo data/SDL_logo.png: ";
   const std::string cut_short = font + "the file is cut short\n";
-  const std::string largest = LARGEST_TEXTURE();
+  const std::string largest = PROGRAMS_LARGEST_TEXTURE().TEXT();
   const struct {
     const char *what;
     void (*lay_out)(Folder &);
@@ -489,12 +531,6 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
          f.WRITE(LOGO_FILE, "not a picture\n");
        },
        logo + "Unsupported image format\n"},
-      {"logo of 30000x30000",
-       [](Folder &f) {
-         f.COPY(FONT_FILE);
-         f.WRITE(LOGO_FILE, PNG_HEADER(30000, 30000));
-       },
-       logo + "30000x30000 is larger than the largest texture, " + largest + "\n"},
       {"logo of 65536x65536",
        [](Folder &f) {
          f.COPY(FONT_FILE);
@@ -528,6 +564,36 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     Program program(folder.path(), c.env, c.before);
     EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
     EXPECT_EQ(program.STDERR(), c.said);
+  }
+}
+
+// The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
+// 32768 on many GPUs): a logo one pixel wider or taller than the largest
+// texture is refused before it is decoded, one exactly that wide or tall starts.
+TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) {
+  const TextureSize largest = PROGRAMS_LARGEST_TEXTURE();
+  ASSERT_GT(largest.w, 0u);
+  ASSERT_GT(largest.h, 0u);
+  for (const TextureSize logo : {TextureSize{largest.w + 1, 1}, TextureSize{1, largest.h + 1}}) {
+    SCOPED_TRACE(logo.TEXT());
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    folder.WRITE("SDL_logo.png", PNG_HEADER(logo.w, logo.h));
+    Program program(folder.path());
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+    EXPECT_EQ(program.STDERR(), REFUSED_LOGO + logo.TEXT() + TOO_LARGE + largest.TEXT() + "\n");
+  }
+  for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
+    SCOPED_TRACE(logo.TEXT());
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    WRITE_REAL_PNG(folder, logo.w, logo.h);
+    Program program(folder.path());
+    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+    ASSERT_NE(window, 0u) << program.STDERR();
+    screen_.REQUEST_CLOSE(window);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
+    EXPECT_EQ(program.STDERR(), "");
   }
 }
 
