@@ -136,6 +136,7 @@ void BM_FramePair(benchmark::State &state) {
   // Which goes first swaps every pair, so neither always inherits the
   // caches the other left.
   bool program_first = true;
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts the runs
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     if (program_first) {
@@ -197,6 +198,7 @@ void BM_ResidentMemory(benchmark::State &state) {
     state.SkipWithError("no /proc/self/statm to read the resident set from");
     return;
   }
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts the runs
   for (auto _ : state) {
     TIME_ = MS_PREV_ = FPSCOUNT = LASTFPSCOUNT = 0;  // as the program starts
     for (int i = 0; i < 1000; ++i) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,7 @@ class Program {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
       }
       std::vector<char *> argv;
+      argv.reserve(command.size() + 1);
       for (const std::string &word : command) {
         argv.push_back(const_cast<char *>(word.c_str()));
       }
@@ -407,10 +409,13 @@ std::string PNG_CHUNK(const std::string &name, const std::string &data) {
   return BE32(static_cast<uint32_t>(data.size())) + name + data + BE32(CRC(name + data));
 }
 
-// The first bytes of a PNG file: its signature and a header declaring W by H
-// pixels of 8-bit RGBA; no picture data follows.
+// A PNG file whose header declares W by H pixels of 8-bit RGBA, every chunk
+// whole, but whose picture data is an empty zlib stream: all that a size
+// check before decoding may read is right, and the picture is never there.
 std::string PNG_HEADER(uint32_t w, uint32_t h) {
-  return "\x89PNG\r\n\x1a\n" + PNG_CHUNK("IHDR", BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5));
+  const std::string empty_zlib("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
+  return "\x89PNG\r\n\x1a\n" + PNG_CHUNK("IHDR", BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         PNG_CHUNK("IDAT", empty_zlib) + PNG_CHUNK("IEND", "");
 }
 
 std::string FILE_BYTES(const fs::path &path) {
@@ -514,18 +519,50 @@ void LAY_OUT_LOGO(Folder &folder, const std::string &bytes) {
   folder.WRITE("SDL_logo.png", bytes);
 }
 
-// The largest texture a renderer takes on this display, as "WxH".
-std::string LARGEST_TEXTURE() {
-  SDL_Init(SDL_INIT_VIDEO);
-  SDL_Window *window = nullptr;
-  SDL_Renderer *renderer = nullptr;
-  SDL_CreateWindowAndRenderer(1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, &window, &renderer);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
+struct TextureSize {
+  uint32_t w = 0, h = 0;
+  std::string TEXT() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+const std::string REFUSED_LOGO = "main_windows: cannot load logo " + SUBJECT.data + "SDL_logo.png: ";
+constexpr const char *TOO_LARGE = " is larger than the largest texture, ";
+
+// The largest texture the program's own renderer takes: this build's on this
+// display, the Windows program's under Wine. Asked of the program itself, as
+// its refusal of a logo declaring the largest size a PNG file can; nothing
+// (a size of 0) when it does not refuse it so.
+TextureSize PROGRAMS_LARGEST_TEXTURE() {
+  static const TextureSize largest = [] {
+    constexpr uint32_t PNG_MOST = 0x7FFFFFFF;
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    folder.WRITE("SDL_logo.png", PNG_HEADER(PNG_MOST, PNG_MOST));
+    Program program(folder.path());
+    program.EXITED(FAILS_PROMPTLY);
+    const std::string said = program.STDERR();
+    const std::string expected = REFUSED_LOGO + TextureSize{PNG_MOST, PNG_MOST}.TEXT() + TOO_LARGE;
+    TextureSize size;
+    char end = 0;
+    if (said.rfind(expected, 0) != 0 ||
+        std::sscanf(said.c_str() + expected.size(), "%ux%u%c", &size.w, &size.h, &end) != 3 || end != '\n') {
+      ADD_FAILURE() << "the program did not refuse a logo of the largest size a PNG can declare: " << said;
+      return TextureSize{};
+    }
+    return size;
+  }();
+  return largest;
+}
+
+// A logo of W by H opaque pixels of one colour, as a real PNG file written by
+// SDL_image: a row as wide as the largest texture compresses to little.
+void WRITE_REAL_PNG(const Folder &folder, uint32_t w, uint32_t h) {
+  SDL_Surface *surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 23, 179, 163, 255));
+  fs::create_directories(folder.path() / "data");
+  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
 }
 
 TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
@@ -534,7 +571,7 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
   const std::string font = "main_windows: cannot open font " + SUBJECT.data + "pf_ronda_seven.ttf: ";
   const std::string logo = "main_windows: cannot load logo " + SUBJECT.data + "SDL_logo.png: ";
   const std::string cut_short = font + "the file is cut short\n";
-  const std::string largest = LARGEST_TEXTURE();
+  const std::string largest = PROGRAMS_LARGEST_TEXTURE().TEXT();
   const struct {
     const char *what;
     void (*lay_out)(Folder &);
@@ -656,12 +693,6 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
            },
        .said = logo + "not a PNG file\n",
        .within = AT_ONCE},
-      {"logo of 30000x30000",
-       [](Folder &f) {
-         f.COPY(FONT_FILE);
-         f.WRITE(LOGO_FILE, PNG_HEADER(30000, 30000));
-       },
-       logo + "30000x30000 is larger than the largest texture, " + largest + "\n"},
       {"logo of 65536x65536",
        [](Folder &f) {
          f.COPY(FONT_FILE);
@@ -741,6 +772,36 @@ TEST_F(EndToEnd, ValidVariantsOfTheDataFilesStartAsTheOriginalsDo) {
     EXPECT_EQ(check.wrong, 0);
     EXPECT_GT(check.magenta_digits, 0);
     ASSERT_EQ(TYPE(window, "Escape"), 0);
+    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
+    EXPECT_EQ(program.STDERR(), "");
+  }
+}
+
+// The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
+// 32768 on many GPUs): a logo one pixel wider or taller than the largest
+// texture is refused before it is decoded, one exactly that wide or tall starts.
+TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) {
+  const TextureSize largest = PROGRAMS_LARGEST_TEXTURE();
+  ASSERT_GT(largest.w, 0u);
+  ASSERT_GT(largest.h, 0u);
+  for (const TextureSize logo : {TextureSize{largest.w + 1, 1}, TextureSize{1, largest.h + 1}}) {
+    SCOPED_TRACE(logo.TEXT());
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    folder.WRITE("SDL_logo.png", PNG_HEADER(logo.w, logo.h));
+    Program program(folder.path());
+    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+    EXPECT_EQ(program.STDERR(), REFUSED_LOGO + logo.TEXT() + TOO_LARGE + largest.TEXT() + "\n");
+  }
+  for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
+    SCOPED_TRACE(logo.TEXT());
+    Folder folder;
+    folder.COPY("pf_ronda_seven.ttf");
+    WRITE_REAL_PNG(folder, logo.w, logo.h);
+    Program program(folder.path());
+    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
+    ASSERT_NE(window, 0u) << program.STDERR();
+    screen_.REQUEST_CLOSE(window);
     EXPECT_EQ(program.EXITED(PROMPTLY), 0);
     EXPECT_EQ(program.STDERR(), "");
   }

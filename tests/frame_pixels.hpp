@@ -51,8 +51,8 @@ inline Pixels LOAD_FRAME(const char *path) {
   Pixels pixels;
   if (argb != nullptr && argb->w == FRAME_W && argb->h == FRAME_H) {
     for (int y = 0; y < FRAME_H; ++y) {
-      const auto *row =
-          reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(argb->pixels) + y * argb->pitch);
+      const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(argb->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * argb->pitch);
       for (int x = 0; x < FRAME_W; ++x) {
         pixels.push_back(row[x] | 0xFF000000);
       }

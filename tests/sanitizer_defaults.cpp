@@ -5,6 +5,9 @@
 
 #include <initializer_list>
 
+// The sanitizer runtimes look these hooks up by their reserved names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+
 // A huge allocation that fails comes back to the library as null, which it
 // reports as an error, instead of ending the run.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1:allocator_may_return_null=1"; }
@@ -14,6 +17,8 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so
 
 // Quiet about that, so that the program's stderr stays its own.
 extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+
+// NOLINTEND(bugprone-reserved-identifier)
 
 #ifdef MW_GL_DRIVER
 // Mesa loads its GL driver when a window is made and unloads it when the
