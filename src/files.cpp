@@ -35,7 +35,7 @@ std::wstring WIDE(const std::string &utf8) {
 // UTF-8, and refuse one past MAX_PATH characters unless it is a full path
 // marked \\?\, which Windows takes as it is: no / and no .. in it.
 std::wstring WINDOWS_PATH(const std::string &path) {
-  const std::wstring wide = WIDE(path);
+  std::wstring wide = WIDE(path);
   std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
   const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length == 0 || length >= full.size()) {
