@@ -11,11 +11,10 @@ const FILES = ['./', 'main_windows.js', 'main_windows.wasm', 'main_windows.data'
 const served = new Set();
 
 self.addEventListener('install', (event) => {
+  // Takes over as soon as the whole build is in its cache.
+  self.skipWaiting();
   event.waitUntil(
-    caches
-      .open(VERSION)
-      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
-      .then(() => self.skipWaiting()),
+    caches.open(VERSION).then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })))),
   );
 });
 

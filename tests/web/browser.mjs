@@ -41,6 +41,20 @@ export function launchBrowser(profile, { onX = false } = {}) {
   });
 }
 
+// Debian's Firefox ESR, headless, over WebDriver BiDi. It has no WebGL here,
+// so SDL's software renderer draws. PROFILE as for launchBrowser.
+export function launchFirefox(profile) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.MW_FIREFOX ?? '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: 800, height: 600 },
+    timeout: 30_000,
+    protocolTimeout: 30_000,
+  });
+}
+
 // A page of its own (no shared cache or storage), with every console error
 // and uncaught exception kept in `problems`; BEFORE, a function, runs in the
 // page before any of its own scripts; DEVICE, puppeteer's description of a

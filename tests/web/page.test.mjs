@@ -2,8 +2,9 @@
 // read-out, the keys and the clicks, and the page's messages.
 //
 //   MW_WEB_URL      the site as built, with copies in it that lack a file:
-//                   nojs/, nowasm/, nodata/; nofont/, a site whose data lacks
-//                   the font; and cutdata/, a copy whose .data is cut short
+//                   nojs/, nowasm/, nodata/; nofont/ and cutlogo/, sites whose
+//                   data lacks the font or holds a logo cut short; and
+//                   cutdata/, a copy whose .data is cut short
 //   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
 //   MW_WEB_OUT      a folder for the screenshots
@@ -365,6 +366,14 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       name: 'main_windows.data cut short',
       url: 'cutdata/',
       says: noFont,
+      exitStatus: '1',
+    },
+    {
+      // On the desktop SDL_image's reader can leave libpng looping for ever
+      // on a chunk that runs past the end of the file: the page must not hang.
+      name: 'a logo cut short in the data',
+      url: 'cutlogo/',
+      says: notStarted('main_windows: .*data/SDL_logo\\.png.*'),
       exitStatus: '1',
     },
     {
