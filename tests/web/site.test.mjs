@@ -17,7 +17,7 @@ import { after, before, test } from 'node:test';
 
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
-import { launchBrowser, shootCanvas, waitForState } from './browser.mjs';
+import { launchBrowser, openPage, shootCanvas, waitForState } from './browser.mjs';
 
 const BASE = process.env.MW_WEB_URL;
 const SITE = process.env.MW_WEB_SITE;
@@ -167,7 +167,8 @@ const UPDATE = { ...TEST, todo: "until headless Chromium checks for a new worker
 
 test('a rebuilt site is taken whole: each load is one build or the other, and the new one comes', UPDATE, async () => {
   const update = path.join(SITE, 'update');
-  const { page, close } = await openInProfile(new URL('update/', BASE).href);
+  // A private context: the worker of the offline test would answer for update/ too.
+  const { page, close } = await openPage(browser, new URL('update/', BASE).href);
   try {
     assert.equal((await waitForState(page, ['running', 'ended', 'failed'], START_MS)).state, 'running');
     assert.equal(await activeWorker(page), 'activated');
