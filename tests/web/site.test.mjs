@@ -108,8 +108,10 @@ async function assertFrame(page, name) {
   assert.equal(run.status, 0, `check_frame ${shot}: ${run.stdout}${run.stderr}`);
 }
 
-function activeWorker(page) {
-  return page.evaluate(async () => (await navigator.serviceWorker.ready).active.state);
+function workerActive(page) {
+  return page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state === 'activated', {
+    timeout: START_MS,
+  });
 }
 
 // A page in the browser's own profile: Chromium installs nothing, and keeps no
@@ -135,7 +137,7 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     const cdp = await page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'what stops installing it');
-    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state === 'activated', { timeout: START_MS });
+    await workerActive(page);
 
     await page.reload();
     const warm = await firstFrame(page);
@@ -160,30 +162,23 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
   }
 });
 
-// Headless Chromium 156 never checks a registered worker's script again here
-// (no request for sw.js after the first, and registration.update() never
-// settles), so this cannot pass yet.
-const UPDATE = { ...TEST, todo: "until headless Chromium checks for a new worker's script" };
-
-test('a rebuilt site is taken whole: each load is one build or the other, and the new one comes', UPDATE, async () => {
+test('a rebuilt site is taken whole on the next load', TEST, async () => {
   const update = path.join(SITE, 'update');
   // A private context: the worker of the offline test would answer for update/ too.
   const { page, close } = await openPage(browser, new URL('update/', BASE).href);
   try {
     assert.equal((await waitForState(page, ['running', 'ended', 'failed'], START_MS)).state, 'running');
-    assert.equal(await activeWorker(page), 'activated');
+    await workerActive(page);
+    await page.reload();
+    const kept = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    assert.equal(kept.state, 'running', `the build as kept: ${kept.message}`);
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the worker gave the page');
     // The rebuild: the same names, a data file without the font.
     await fs.cp(path.join(SITE, 'nofont'), update, { recursive: true, force: true });
-    const seen = [];
-    for (let load = 0; load < 3 && seen.at(-1) !== 'failed'; ++load) {
-      await page.reload();
-      const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
-      if (shown.state === 'failed') {
-        assert.match(shown.message, /cannot open font data\/pf_ronda_seven\.ttf/, 'the new build as a whole');
-      }
-      seen.push(shown.state);
-    }
-    assert.equal(seen.at(-1), 'failed', `the new build by the second load after it: ${seen}`);
+    await page.reload();
+    const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    assert.equal(shown.state, 'failed', `the new build, whose data lacks the font: ${shown.message}`);
+    assert.match(shown.message, /cannot open font data\/pf_ronda_seven\.ttf/, 'the new build as a whole');
   } finally {
     await close();
   }
