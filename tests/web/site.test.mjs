@@ -101,6 +101,18 @@ async function firstFrame(page) {
   return Math.round(await page.evaluate(() => window.firstFrameMs));
 }
 
+// The network as the service worker of PAGE's site sees it: the page's own
+// emulation does not reach the worker's fetches.
+async function slowWorker(page, conditions) {
+  const script = new URL('sw.js', page.url()).href;
+  const worker = await page
+    .browserContext()
+    .waitForTarget((target) => target.type() === 'service_worker' && target.url() === script);
+  const network = await worker.createCDPSession();
+  await network.send('Network.enable');
+  await network.send('Network.emulateNetworkConditions', conditions);
+}
+
 async function assertFrame(page, name) {
   const shot = path.join(OUT, `${name}.png`);
   await shootCanvas(browser, page, shot);
@@ -143,10 +155,7 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     const warm = await firstFrame(page);
     // Offline for the page and its worker alike: the worker's own fetches
     // would reach the server otherwise.
-    const worker = await browser.waitForTarget((target) => target.type() === 'service_worker' && target.url() === new URL('sw.js', BASE).href);
-    const workerNetwork = await worker.createCDPSession();
-    await workerNetwork.send('Network.enable');
-    await workerNetwork.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await slowWorker(page, { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await page.setOfflineMode(true);
     await page.reload();
     const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
@@ -227,7 +236,24 @@ test('on a slow network the page counts its loading in kB of the total, and star
     assert.ok(counts.every(([, of]) => of === total), `the total, ${total} kB`);
     assert.ok(counts.every(([done], at) => at === 0 || done >= counts[at - 1][0]), 'the count never goes back');
     assert.equal(counts.at(-1)[0], total, 'all of it loaded');
-    t.diagnostic(`Fast 3G, cold: first frame ${frameMs} ms, ${bytes} bytes over the network, ${counts.length} progress steps`);
+    const cold = bytes;
+    // Warm: from the worker's cache, after one question about the build,
+    // which the worker asks on a network as slow.
+    await workerActive(page);
+    const fast3G = PredefinedNetworkConditions['Fast 3G'];
+    await slowWorker(page, {
+      offline: false,
+      latency: fast3G.latency,
+      downloadThroughput: fast3G.download,
+      uploadThroughput: fast3G.upload,
+    });
+    bytes = 0;
+    await page.reload({ timeout: 30_000 });
+    const warmMs = await firstFrame(page);
+    t.diagnostic(
+      `Fast 3G: first frame ${frameMs} ms cold, ${warmMs} ms warm; ${cold} bytes over the network cold, ` +
+        `${bytes} warm; ${counts.length} progress steps`,
+    );
   } finally {
     await context.close();
   }
