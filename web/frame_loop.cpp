@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "SDL.h"
 #include "app.hpp"
 
 namespace {
@@ -22,6 +23,14 @@ void PASS() {
 }
 
 }  // namespace
+
+// The page's End button, for a phone that has no Escape key: the quit event
+// that closing a desktop window sends, so the program ends as it would there.
+extern "C" EMSCRIPTEN_KEEPALIVE void ENDPROGRAM() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
 
 // Does not return: main's own teardown is never reached, PASS runs it.
 void RUNLOOP() { emscripten_set_main_loop(PASS, 0, 1); }

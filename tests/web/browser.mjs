@@ -1,6 +1,7 @@
 // Chromium from the system, headless or with a window on an X display, driven
 // over the DevTools protocol, and what the tests read from it.
 import { execFile } from 'node:child_process';
+import fs from 'node:fs/promises';
 import { promisify } from 'node:util';
 
 import puppeteer from 'puppeteer-core';
@@ -40,12 +41,28 @@ export function launchBrowser(profile, { onX = false } = {}) {
   });
 }
 
+// Debian's Firefox ESR, headless, over WebDriver BiDi. It has no WebGL here,
+// so SDL's software renderer draws. PROFILE as for launchBrowser.
+export function launchFirefox(profile) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.MW_FIREFOX ?? '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: 800, height: 600 },
+    timeout: 30_000,
+    protocolTimeout: 30_000,
+  });
+}
+
 // A page of its own (no shared cache or storage), with every console error
 // and uncaught exception kept in `problems`; BEFORE, a function, runs in the
-// page before any of its own scripts.
-export async function openPage(browser, url, before) {
+// page before any of its own scripts; DEVICE, puppeteer's description of a
+// phone (viewport and user agent), is the screen it is opened on.
+export async function openPage(browser, url, before, device) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (device) await page.emulate(device);
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
@@ -104,20 +121,41 @@ export function animationFramesPer(page, windowMs, measureMs) {
   );
 }
 
-// The canvas as shown, saved to PATH; returns its RGBA pixels, decoded by the
-// browser on a blank page of its own.
+// The canvas brought back to the program's own size, saved to PATH as a PNG:
+// the page may show it larger or smaller, one program pixel as a block of
+// screen pixels, so each is read at the middle of its block. Returns its
+// RGBA pixels; the browser decodes and encodes them on a blank page of its own.
 export async function shootCanvas(browser, page, path) {
-  const png = await (await page.$('canvas')).screenshot({ path });
+  const canvas = await page.$('canvas');
+  const size = await canvas.evaluate((element) => [element.width, element.height]);
+  const shown = Buffer.from(await canvas.screenshot()).toString('base64');
   const blank = await browser.newPage();
   try {
-    return await blank.evaluate(async (base64) => {
-      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(bitmap, 0, 0);
-      const { data, width, height } = context.getImageData(0, 0, bitmap.width, bitmap.height);
-      return { width, height, rgba: Array.from(data) };
-    }, Buffer.from(png).toString('base64'));
+    const frame = await blank.evaluate(
+      async (base64, [width, height]) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+        const screen = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        screen.drawImage(bitmap, 0, 0);
+        const from = screen.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        const pixels = new ImageData(width, height);
+        for (let y = 0; y < height; ++y) {
+          const fromY = Math.floor(((y + 0.5) * bitmap.height) / height);
+          for (let x = 0; x < width; ++x) {
+            const fromX = Math.floor(((x + 0.5) * bitmap.width) / width);
+            const at = (fromY * bitmap.width + fromX) * 4;
+            pixels.data.set(from.subarray(at, at + 4), (y * width + x) * 4);
+          }
+        }
+        const program = new OffscreenCanvas(width, height);
+        program.getContext('2d').putImageData(pixels, 0, 0);
+        const png = new Uint8Array(await (await program.convertToBlob({ type: 'image/png' })).arrayBuffer());
+        return { width, height, rgba: Array.from(pixels.data), png: btoa(String.fromCharCode(...png)) };
+      },
+      shown,
+      size,
+    );
+    await fs.writeFile(path, Buffer.from(frame.png, 'base64'));
+    return frame;
   } finally {
     await blank.close();
   }

@@ -2,8 +2,9 @@
 // read-out, the keys and the clicks, and the page's messages.
 //
 //   MW_WEB_URL      the site as built, with copies in it that lack a file:
-//                   nojs/, nowasm/, nodata/; nofont/, a site whose data lacks
-//                   the font; and cutdata/, a copy whose .data is cut short
+//                   nojs/, nowasm/, nodata/; nofont/ and cutlogo/, sites whose
+//                   data lacks the font or holds a logo cut short; and
+//                   cutdata/, a copy whose .data is cut short
 //   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
 //   MW_WEB_OUT      a folder for the screenshots
@@ -51,8 +52,8 @@ async function assertEnded(page) {
   assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
 }
 
-async function running(pagePath, before) {
-  const opened = await openPage(browser, new URL(pagePath, BASE).href, before);
+async function running(pagePath, before, device) {
+  const opened = await openPage(browser, new URL(pagePath, BASE).href, before, device);
   const shown = await waitForState(opened.page, ['running', 'ended', 'failed'], START_MS);
   assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
   return opened;
@@ -63,11 +64,8 @@ test('the canvas shows the reference frame, with a magenta read-out the page can
   try {
     await page.mouse.move(0, 0); // nowhere near the canvas
     await pause(1500); // a whole counting window
-    const size = await page.$eval('canvas', (canvas) => {
-      const box = canvas.getBoundingClientRect();
-      return [canvas.width, canvas.height, box.width, box.height];
-    });
-    assert.deepEqual(size, [320, 480, 320, 480], 'canvas size and size on the page');
+    const size = await page.$eval('canvas', (canvas) => [canvas.width, canvas.height]);
+    assert.deepEqual(size, [320, 480], "the program's own window size");
 
     // The read-out counts frames in windows of a little over a second; the
     // browser gives the page at most this many frames in such a window.
@@ -143,13 +141,6 @@ function keepKeyDowns() {
 test('the page leaves the browser its keys, Tab moves the focus, and Escape still ends the program', TEST, async () => {
   const { page, problems, close } = await running('./', keepKeyDowns);
   try {
-    // Something to move the focus to, as a page around the program would have.
-    await page.evaluate(() => {
-      const button = document.createElement('button');
-      button.id = 'next';
-      button.textContent = 'next';
-      document.body.append(button);
-    });
     const browserKeys = [
       ['F5'],
       ['Control', 'KeyR'],
@@ -175,7 +166,8 @@ test('the page leaves the browser its keys, Tab moves the focus, and Escape stil
       const what = keys.join('+');
       assert.deepEqual(seen, { code: keys.at(-1), prevented: false, state: 'running' }, `after ${what}`);
       if (what === 'Tab') {
-        assert.equal(await page.evaluate(() => document.activeElement.id), 'next', 'the focus after Tab');
+        // The End button, the one control while the program runs.
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'end', 'the focus after Tab');
       }
     }
 
@@ -212,6 +204,133 @@ test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends 
   }
 });
 
+// Phones as Chromium emulates them, upright; each is turned on its side too.
+const ANDROID = 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
+const PHONES = [
+  { name: 'Pixel 7', width: 412, height: 915, deviceScaleFactor: 2.625, userAgent: ANDROID },
+  { name: 'an iPhone', width: 390, height: 844, deviceScaleFactor: 3, userAgent: IPHONE },
+  { name: 'a 360×640 phone', width: 360, height: 640, deviceScaleFactor: 3, userAgent: ANDROID },
+];
+
+function phone({ width, height, deviceScaleFactor, userAgent }, landscape) {
+  const [w, h] = landscape ? [height, width] : [width, height];
+  return {
+    viewport: { width: w, height: h, deviceScaleFactor, isMobile: true, hasTouch: true, isLandscape: landscape },
+    userAgent,
+  };
+}
+
+// How the page shows the canvas on its screen.
+function presentation(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    const box = canvas.getBoundingClientRect();
+    const root = document.documentElement;
+    return {
+      box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+      screen: { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio },
+      scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
+      rendering: getComputedStyle(canvas).imageRendering,
+      end: document.getElementById('end').getBoundingClientRect().bottom,
+    };
+  });
+}
+
+function assertFits(shown, what) {
+  const { box, screen } = shown;
+  assert.ok(box.left >= 0 && box.top >= 0 && box.right <= screen.width && box.bottom <= screen.height,
+    `${what}: the canvas ${JSON.stringify(box)} inside the ${screen.width}×${screen.height} screen`);
+  assert.ok(shown.end <= screen.height, `${what}: the End button on the screen`);
+  assert.equal(shown.scrolls, false, `${what}: the page scrolls`);
+  assert.ok(Math.abs(box.width / box.height - 2 / 3) < 0.005, `${what}: 2:3, not ${box.width}×${box.height}`);
+  assert.equal(shown.rendering, 'pixelated', `${what}: image-rendering`);
+  // Large: at least 80 % of the screen along the side that limits it.
+  const share = Math.max(box.width / screen.width, box.height / screen.height);
+  assert.ok(share >= 0.8, `${what}: the canvas takes ${Math.round(share * 100)} % of the screen`);
+  // Crisp: each program pixel a whole block of device pixels.
+  const perPixel = (box.width * screen.ratio) / 320;
+  assert.ok(Math.abs(perPixel - Math.round(perPixel)) < 1e-3, `${what}: ${perPixel} device pixels per pixel`);
+}
+
+test('on phones, upright and turned, the canvas fills the screen without scrolling, crisp, with the same frame', TEST, async (t) => {
+  for (const device of PHONES) {
+    await t.test(device.name, async () => {
+      const { page, problems, close } = await running('./', undefined, phone(device, false));
+      try {
+        for (const landscape of [false, true]) {
+          const what = `${device.name} ${landscape ? 'landscape' : 'portrait'}`;
+          // Turned in place, as a phone turns: the page must fit itself again.
+          if (landscape) await page.emulate(phone(device, true));
+          await pause(300);
+          assertFits(await presentation(page), what);
+          const name = `${device.name.replace(/\W+/g, '-')}-${landscape ? 'landscape' : 'portrait'}`;
+          await page.screenshot({ path: path.join(OUT, `phone-${name}.png`) });
+          const shotPath = path.join(OUT, `canvas-${name}.png`);
+          await shootCanvas(browser, page, shotPath);
+          const check = checkFrame(shotPath);
+          assert.equal(check.status, 0, `${what}: check_frame ${shotPath}: ${check.said}`);
+        }
+        assert.deepEqual(problems, [], 'console errors');
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
+// Ends the program from the End button, as a phone user does or as a keyboard
+// user does who has moved the focus there.
+const ENDINGS = [
+  ['a tap', (page) => page.tap('#end')],
+  ['Tab and Enter', async (page) => {
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+  }],
+];
+
+test('the End button ends the program with 0, and Start it again starts it anew', TEST, async (t) => {
+  for (const [how, end] of ENDINGS) {
+    await t.test(how, async () => {
+      const { page, problems, close } = await running('./', undefined, phone(PHONES[0], false));
+      try {
+        await end(page);
+        await assertEnded(page);
+        const buttons = await page.evaluate(() =>
+          ['end', 'again'].map((id) => document.getElementById(id).checkVisibility()));
+        assert.deepEqual(buttons, [false, true], 'End hidden and Start it again shown once it has ended');
+        await page.tap('#again');
+        const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+        assert.equal(shown.state, 'running', `started again, the page says: ${shown.message}`);
+        assert.deepEqual(problems, [], 'console errors');
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
+// The accessibility tree as the browser builds it, flattened.
+function flatten(node) {
+  return node ? [node, ...(node.children ?? []).flatMap(flatten)] : [];
+}
+
+test('a screen reader hears what the canvas shows and the status line as it changes', TEST, async () => {
+  const { page, close } = await running('./');
+  try {
+    const nodes = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
+    const image = nodes.find((node) => node.role === 'image' || node.role === 'img');
+    assert.match(image?.name ?? '', /SDL logo.*SDL ON ANDROID.*frame-rate/, 'the canvas has a name saying what it shows');
+    const live = await page.$eval('#status', (status) => [status.getAttribute('role'), status.ariaLive]);
+    assert.deepEqual(live, ['status', 'polite'], 'the status line is a polite live region');
+    assert.ok(nodes.some((node) => node.role === 'button' && node.name === 'End the program'), 'the End button');
+    const head = await page.evaluate(() => [document.title, document.querySelector('meta[name=description]')?.content]);
+    assert.ok(head.every((text) => text && text.length > 20), `title and description: ${head}`);
+  } finally {
+    await close();
+  }
+});
+
 function loseContext() {
   const canvas = document.querySelector('canvas');
   const context = canvas.getContext('webgl') ?? canvas.getContext('webgl2');
@@ -222,7 +341,7 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
   const misServed = await serveScriptAsText(SITE);
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
-  const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 File not found`);
+  const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
   const noFont = notStarted('main_windows: cannot open font data/pf_ronda_seven\\.ttf: .+');
   const cases = [
     { name: 'no main_windows.js', url: 'nojs/', says: notFound('js') },
@@ -247,6 +366,14 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       name: 'main_windows.data cut short',
       url: 'cutdata/',
       says: noFont,
+      exitStatus: '1',
+    },
+    {
+      // On the desktop SDL_image's reader can leave libpng looping for ever
+      // on a chunk that runs past the end of the file: the page must not hang.
+      name: 'a logo cut short in the data',
+      url: 'cutlogo/',
+      says: notStarted('main_windows: .*data/SDL_logo\\.png.*'),
       exitStatus: '1',
     },
     {

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The page in WebKit, Safari's engine: WebKitGTK's MiniBrowser driven by
+WebKitWebDriver (Debian's webkit2gtk-driver) on the X display in DISPLAY, the
+frame, Escape and the End button. Puppeteer drives no WebKit, so Debian's
+selenium does. The same variables as page.test.mjs."""
+import glob
+import io
+import os
+import subprocess
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+BASE = os.environ["MW_WEB_URL"]
+OUT = os.environ["MW_WEB_OUT"]
+CHECK_FRAME = os.environ["MW_CHECK_FRAME"]
+START_S = 30
+SIZE = (320, 480)
+
+
+def open_browser():
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")[0]
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+    # A window in which the page shows the program at its own size: blown
+    # up, WebKit smooths a WebGL canvas whatever its image-rendering says.
+    driver.set_window_size(800, 600)
+    driver.set_page_load_timeout(START_S)
+    driver.set_script_timeout(START_S)
+    return driver
+
+
+def page_state(driver, states, seconds):
+    WebDriverWait(driver, seconds).until(
+        lambda d: d.execute_script("return document.body.dataset.state") in states)
+    return driver.execute_script(
+        "return [document.body.dataset.state, document.body.dataset.exitStatus,"
+        " document.getElementById('status').innerText]")
+
+
+def program_frame(png):
+    """The canvas as shown, brought back to the program's own size: each
+    program pixel read at the middle of the block that shows it."""
+    shown = Image.open(io.BytesIO(png)).convert("RGB")
+    frame = Image.new("RGB", SIZE)
+    for y in range(SIZE[1]):
+        from_y = int((y + 0.5) * shown.height / SIZE[1])
+        for x in range(SIZE[0]):
+            frame.putpixel((x, y), shown.getpixel((int((x + 0.5) * shown.width / SIZE[0]), from_y)))
+    return frame
+
+
+ENDINGS = {
+    "Escape": lambda driver: ActionChains(driver).send_keys(Keys.ESCAPE).perform(),
+    "the End button": lambda driver: driver.find_element(By.ID, "end").click(),
+}
+
+
+class WebKitPage(unittest.TestCase):
+    def test_frame_then_the_end(self):
+        for how, end in ENDINGS.items():
+            with self.subTest(how):
+                driver = open_browser()
+                try:
+                    driver.get(BASE)
+                    state = page_state(driver, ("running", "ended", "failed"), START_S)
+                    self.assertEqual(state[0], "running", f"the page says: {state[2]}")
+                    shot = os.path.join(OUT, "canvas-webkit.png")
+                    program_frame(driver.find_element(By.ID, "canvas").screenshot_as_png).save(shot)
+                    check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=30)
+                    self.assertEqual(check.returncode, 0, f"check_frame {shot}: {check.stdout}{check.stderr}")
+                    end(driver)
+                    self.assertEqual(page_state(driver, ("ended", "failed"), 5),
+                                     ["ended", "0", "main_windows has ended."])
+                finally:
+                    driver.quit()
+
+
+if __name__ == "__main__":
+    unittest.main()
