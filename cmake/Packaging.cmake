@@ -1,5 +1,5 @@
-# What `cmake --install` puts where, the zip CPack makes of it for Windows,
-# and the Debian package it makes of it for Linux.
+# What `cmake --install` puts where, and the zip CPack makes of it for
+# Windows. The Debian package is debhelper's, from the same install rules.
 #
 # On Windows the program, the SDL DLLs it imports and data/ sit together in
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
@@ -8,12 +8,12 @@
 # The program reads data/ from the folder it is started in when there is
 # one there, and otherwise the one installed with it.
 
+# The Debian package (debian/, built by debhelper) ships the licence as its
+# copyright file, so it turns MAIN_WINDOWS_DEBIAN_DOCS on and installs no
+# second copy.
 if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
-  option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
+  option(MAIN_WINDOWS_DEBIAN_DOCS "Leave the licence to the Debian package's copyright file" OFF)
 endif()
-# Debian names the package and its doc folder main-windows: its package
-# names take no underscore.
-set(MW_DEB_NAME main-windows)
 
 if(WIN32)
   set(MW_BIN_DIR .)
@@ -23,16 +23,12 @@ else()
   include(GNUInstallDirs)
   set(MW_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(MW_DATA_DIR ${CMAKE_INSTALL_DATADIR}/main_windows)
-  if(MAIN_WINDOWS_DEBIAN)
-    set(MW_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${MW_DEB_NAME})
-  else()
-    set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
-  endif()
+  set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
 install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
-if(NOT MAIN_WINDOWS_DEBIAN)
+if(NOT MAIN_WINDOWS_DEBIAN_DOCS)
   install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
 endif()
 
@@ -45,27 +41,31 @@ function(mw_gzip source output)
     VERBATIM)
 endfunction()
 
+# The desktop icon at each size the menus ask for, drawn by scripts/make-assets.
+# A tree without linux/icons/ yet has the one 96x96 icon.
+function(mw_install_icons)
+  set(icons ${PROJECT_SOURCE_DIR}/linux/icons)
+  if(NOT EXISTS ${icons})
+    install(FILES ${PROJECT_SOURCE_DIR}/linux/main_windows.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps)
+    return()
+  endif()
+  foreach(size 16 24 32 48 64 96 128 256 512)
+    install(FILES ${icons}/main_windows-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME main_windows.png)
+  endforeach()
+endfunction()
+
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   set(MW_LINUX ${PROJECT_SOURCE_DIR}/linux)
   set(MW_MANPAGE ${PROJECT_BINARY_DIR}/main_windows.1)
   configure_file(${MW_LINUX}/main_windows.1.in ${MW_MANPAGE} @ONLY)
   mw_gzip(${MW_MANPAGE} ${MW_MANPAGE}.gz)
-  set(mw_compressed ${MW_MANPAGE}.gz)
   install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${MW_LINUX}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${MW_LINUX}/main_windows.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps)
-  if(MAIN_WINDOWS_DEBIAN)
-    # The changelog's newest entry is the package's version.
-    file(STRINGS ${MW_LINUX}/changelog mw_newest LIMIT_COUNT 1)
-    if(NOT mw_newest MATCHES "^${MW_DEB_NAME} \\(${PROJECT_VERSION}\\) ")
-      message(FATAL_ERROR "linux/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
-    endif()
-    set(MW_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
-    mw_gzip(${MW_LINUX}/changelog ${MW_CHANGELOG})
-    list(APPEND mw_compressed ${MW_CHANGELOG})
-    install(FILES ${MW_LINUX}/copyright ${MW_CHANGELOG} DESTINATION ${MW_DOC_DIR})
-  endif()
-  add_custom_target(mw_compressed_docs ALL DEPENDS ${mw_compressed})
+  mw_install_icons()
+  add_custom_target(mw_compressed_docs ALL DEPENDS ${MW_MANPAGE}.gz)
 endif()
 
 if(WIN32)
@@ -83,9 +83,10 @@ if(WIN32)
   endif()
 endif()
 
-set(CPACK_PACKAGE_NAME main_windows)
-set(CPACK_STRIP_FILES ON)
+# CPack makes the Windows zip; the Debian package is debhelper's (debian/).
 if(WIN32)
+  set(CPACK_PACKAGE_NAME main_windows)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR ZIP)
   # CPack would call any build with a compiler other than MSVC's win32.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -93,32 +94,5 @@ if(WIN32)
   else()
     set(CPACK_SYSTEM_NAME win32)
   endif()
-else()
-  set(CPACK_GENERATOR TGZ)
+  include(CPack)
 endif()
-
-# The Debian package (cpack -G DEB), from the same install rules with
-# MAIN_WINDOWS_DEBIAN on. dpkg-shlibdeps finds the libraries the program
-# links; SDL loads libGL.so.1 only at run time, which nothing else pulls in.
-set(CPACK_DEBIAN_PACKAGE_NAME ${MW_DEB_NAME})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_CONTACT "Seed eb521db2 maintainers <maintainers@users.noreply.c-seed-eb521db2.example>")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "SDL2 demonstration: a logo, a caption and a frame-rate read-out
-main_windows opens one window, 320 by 480 pixels, and redraws it as fast as
-the renderer allows: on black, a logo, the red caption SDL ON ANDROID and,
-in the top-left corner, a magenta read-out of the frame rate. Escape or
-closing the window ends it.
-.
-It is a small program written to be read, built on SDL2, SDL2_image and
-SDL2_ttf. Start it from the desktop's menu or as main_windows from any
-folder.")
-# Cross-built, CPack would label the package with the building machine's
-# architecture.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-endif()
-include(CPack)
