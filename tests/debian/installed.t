@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Each package as a user meets it: installed with only its Depends into a
+# fresh root (mmdebstrap), then, on the X display this test runs on, which
+# is outside the root so that no X package in it hides a missing Depends,
+# main_windows started as an ordinary user from several folders and by the
+# menu entry's command: the frame must be the reference frame outside the
+# read-out's digits, Escape must end it with 0, and stderr must stay empty.
+# The arm64 package goes into a root with arm64 added to its dpkg and runs
+# under qemu-user, called by hand (no binfmt handler is registered here).
+#   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...
+# The program runs in bubblewrap: its own mount and process namespaces, so
+# nothing it starts outlives a run and no mount is left to undo.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tests/debian/tap.sh
+. tests/debian/tap.sh
+# shellcheck source=scripts/lib/debian-roots.sh
+. scripts/lib/debian-roots.sh
+check_frame=${MW_CHECK_FRAME:-build/gcc/tests/check_frame}
+out=build/debian/installed
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d)
+chmod 755 "$work"
+running=()
+stop_running() {
+  local pid
+  for pid in "${running[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  running=()
+}
+trap 'stop_running; rm -rf --one-file-system "$work"' EXIT
+
+# A fresh root with DEB installed and a user of its own.
+make_root() {
+  local deb=$1 arch=$2 root=$3 arches
+  arches=$(dpkg --print-architecture)
+  [ "$arch" = "$arches" ] || arches=$arches,$arch
+  cp "$deb" "$work/"
+  chmod 644 "$work/$(basename "$deb")"
+  mw_release_entries deb >"$work/host.sources"
+  # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
+  timeout 900 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
+    --include="$work/$(basename "$deb")" \
+    --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
+    --customize-hook='copy-in /usr/bin/qemu-aarch64-static /usr/local/bin' \
+    "$(mw_release)" "$work/root.tar" "$work/host.sources" >"$out/$arch.mmdebstrap.log" 2>&1 || return 1
+  mkdir -p "$root"
+  tar -C "$root" -xf "$work/root.tar" || return 1
+  rm -f "$work/root.tar"
+}
+
+# COMMAND (a shell command line) as the root's user, in the folder DIR.
+start_in_root() {
+  local root=$1 dir=$2 command=$3 err=$4
+  bwrap --bind "$root" / --proc /proc --dev /dev --unshare-pid --die-with-parent --clearenv \
+    --setenv HOME /home/user --setenv USER user --setenv LOGNAME user \
+    --setenv PATH /usr/local/bin:/usr/bin:/bin --setenv DISPLAY "$DISPLAY" \
+    setpriv --reuid=user --regid=user --init-groups \
+    /bin/sh -c "cd $dir && exec $command" </dev/null >/dev/null 2>"$err" &
+  running+=($!)
+}
+
+# The program's window within SECONDS (SDL names its class after the program).
+window_within() {
+  local pid=$1 tries=$(($2 * 5)) window=""
+  while [ -z "$window" ] && [ "$tries" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+    window=$(xdotool search --onlyvisible --class '^main_windows$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || sleep 0.2
+    tries=$((tries - 1))
+  done
+  echo "$window"
+}
+
+# The exit status of PID within SECONDS, or "none" when it had to be killed.
+exit_within() {
+  local pid=$1 tries=$(($2 * 10)) status=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo none
+    return
+  fi
+  wait "$pid" || status=$?
+  echo "$status"
+}
+
+run_program() {
+  local root=$1 label=$2 dir=$3 command=$4
+  local err=$out/$label.stderr shot=$out/$label.png window said="" matched=0 pid status
+  start_in_root "$root" "$dir" "$command" "$err"
+  pid=$!
+  # Under qemu-user the first frame may take a few seconds.
+  window=$(window_within "$pid" 30)
+  if [ -z "$window" ]; then
+    status=$(exit_within "$pid" 1)
+    tap_not_ok "$label: a window" "exit status $status; stderr: $(head -c 500 "$err")"
+    stop_running
+    return
+  fi
+  for _ in $(seq 40); do
+    if timeout 20 tests/shoot-window "$window" "$shot" && said=$(timeout 20 "$check_frame" "$shot" 2>&1); then
+      matched=1
+      break
+    fi
+    sleep 0.5
+  done
+  if [ "$matched" -eq 1 ]; then tap_ok "$label: the reference frame"; else tap_not_ok "$label: the reference frame" "$said (see $shot)"; fi
+  timeout 10 xdotool windowfocus --sync "$window" key --delay 50 Escape || true
+  status=$(exit_within "$pid" 10)
+  if [ "$status" = 0 ]; then tap_ok "$label: Escape ends it with 0"; else tap_not_ok "$label: Escape ends it with 0" "exit status $status"; fi
+  if [ -s "$err" ]; then tap_not_ok "$label: nothing on stderr" "$(head -c 500 "$err")"; else tap_ok "$label: nothing on stderr"; fi
+  stop_running
+}
+
+for deb in "$@"; do
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  root=$work/$arch
+  start=$SECONDS
+  if ! make_root "$deb" "$arch" "$root"; then
+    tap_not_ok "$arch: installed with its Depends in a fresh root" "$(tail -n 20 "$out/$arch.mmdebstrap.log")"
+    continue
+  fi
+  tap_ok "$arch: installed with its Depends in a fresh root ($((SECONDS - start)) s)"
+  launcher=""
+  [ "$arch" = "$(dpkg --print-architecture)" ] || launcher="qemu-aarch64-static -L / "
+  # The menu entry's command as a menu runs it: field codes dropped, from home.
+  entry=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/main_windows.desktop" | sed 's/ *%[a-zA-Z]//g')
+  program=main_windows
+  if [ -n "$launcher" ]; then
+    program=${launcher}/usr/bin/main_windows
+    entry=$launcher/usr/bin/$entry
+  fi
+  for dir in / /home/user /tmp /usr/bin; do
+    run_program "$root" "$arch-from-${dir//\//_}" "$dir" "$program"
+  done
+  run_program "$root" "$arch-menu-entry" /home/user "$entry"
+  rm -rf --one-file-system "$root"
+done
+tap_done
