@@ -2,7 +2,7 @@
 # What is inside each package, checked where Debian's tools do not:
 # lintian at its most pedantic, the desktop entry, the manual page at 80
 # columns, the icons' sizes, and the libGL that SDL loads at run time.
-#   prove --exec bash tests/debian/files.t :: DEB...   (the -dbgsym packages beside them)
+#   prove --exec bash tests/debian/files.t :: DEB...   (each -dbgsym package beside its package)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
@@ -29,6 +29,7 @@ icons_sized() {
 }
 
 for deb in "$@"; do
+  case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
   name=$(basename "$deb" .deb)
   dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^main-windows_/main-windows-dbgsym_/')
   tree=$work/$name

@@ -7,7 +7,7 @@
 # read-out's digits, Escape must end it with 0, and stderr must stay empty.
 # The arm64 package goes into a root with arm64 added to its dpkg and runs
 # under qemu-user, called by hand (no binfmt handler is registered here).
-#   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...
+#   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...   (-dbgsym packages passed over)
 # The program runs in bubblewrap: its own mount and process namespaces, so
 # nothing it starts outlives a run and no mount is left to undo.
 set -euo pipefail
@@ -40,7 +40,8 @@ make_root() {
   mw_release_entries deb >"$work/host.sources"
   # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
   timeout 900 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
-    --include="$work/$(basename "$deb")" \
+    --customize-hook="copy-in $work/$(basename "$deb") /tmp" \
+    --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
     --customize-hook='copy-in /usr/bin/qemu-aarch64-static /usr/local/bin' \
     "$(mw_release)" "$work/root.tar" "$work/host.sources" >"$out/$arch.mmdebstrap.log" 2>&1 || return 1
@@ -71,9 +72,10 @@ window_within() {
   echo "$window"
 }
 
-# The exit status of PID within SECONDS, or "none" when it had to be killed.
+# status := the exit status of PID within SECONDS, or "none" when it had to be killed.
 exit_within() {
-  local pid=$1 tries=$(($2 * 10)) status=0
+  local pid=$1 tries=$(($2 * 10))
+  status=0
   while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
     sleep 0.1
     tries=$((tries - 1))
@@ -81,22 +83,22 @@ exit_within() {
   if kill -0 "$pid" 2>/dev/null; then
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    echo none
+    status=none
     return
   fi
   wait "$pid" || status=$?
-  echo "$status"
 }
 
 run_program() {
   local root=$1 label=$2 dir=$3 command=$4
-  local err=$out/$label.stderr shot=$out/$label.png window said="" matched=0 pid status
+  local file=$out/${label//[^a-z0-9-]/_}
+  local err=$file.stderr shot=$file.png window said="" matched=0 pid
   start_in_root "$root" "$dir" "$command" "$err"
   pid=$!
   # Under qemu-user the first frame may take a few seconds.
   window=$(window_within "$pid" 30)
   if [ -z "$window" ]; then
-    status=$(exit_within "$pid" 1)
+    exit_within "$pid" 1
     tap_not_ok "$label: a window" "exit status $status; stderr: $(head -c 500 "$err")"
     stop_running
     return
@@ -110,13 +112,14 @@ run_program() {
   done
   if [ "$matched" -eq 1 ]; then tap_ok "$label: the reference frame"; else tap_not_ok "$label: the reference frame" "$said (see $shot)"; fi
   timeout 10 xdotool windowfocus --sync "$window" key --delay 50 Escape || true
-  status=$(exit_within "$pid" 10)
+  exit_within "$pid" 10
   if [ "$status" = 0 ]; then tap_ok "$label: Escape ends it with 0"; else tap_not_ok "$label: Escape ends it with 0" "exit status $status"; fi
   if [ -s "$err" ]; then tap_not_ok "$label: nothing on stderr" "$(head -c 500 "$err")"; else tap_ok "$label: nothing on stderr"; fi
   stop_running
 }
 
 for deb in "$@"; do
+  case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
   arch=$(dpkg-deb -f "$deb" Architecture)
   root=$work/$arch
   start=$SECONDS
@@ -135,9 +138,9 @@ for deb in "$@"; do
     entry=$launcher/usr/bin/$entry
   fi
   for dir in / /home/user /tmp /usr/bin; do
-    run_program "$root" "$arch-from-${dir//\//_}" "$dir" "$program"
+    run_program "$root" "$arch from $dir" "$dir" "$program"
   done
-  run_program "$root" "$arch-menu-entry" /home/user "$entry"
+  run_program "$root" "$arch by the menu entry" /home/user "$entry"
   rm -rf --one-file-system "$root"
 done
 tap_done

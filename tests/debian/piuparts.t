@@ -2,7 +2,7 @@
 # piuparts on the amd64 packages: installed, upgraded from 1.0.0 (the last
 # package CPack made, built once from its commit and served from a local
 # repository in the base root) and purged, with nothing left behind.
-#   prove --exec bash tests/debian/piuparts.t :: DEB...   (the package and its -dbgsym)
+#   prove --exec bash tests/debian/piuparts.t :: DEB...   (those of other architectures passed over)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
@@ -12,6 +12,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 previous_commit=a399bca
 previous=${XDG_CACHE_HOME:-$HOME/.cache}/main_windows/previous-$previous_commit-$(dpkg --print-architecture)
 out=build/debian/piuparts
+debs=()
+for deb in "$@"; do
+  case $deb in *_"$(dpkg --print-architecture)".deb) debs+=("$deb") ;; esac
+done
 mkdir -p "$out"
 
 # 1.0.0 as its own commit made it: its deb preset and CPack, with Debian's flags.
@@ -59,7 +63,7 @@ if ! mw_debian_root "piuparts-$(basename "$previous").tar.gz" --variant=minbase 
 fi
 start=$SECONDS
 if timeout 1800 piuparts --basetgz="$MW_TAR" --keep-sources-list --distribution="$(mw_release)" \
-  --log-file="$out/piuparts.log" "$@" >/dev/null 2>&1; then
+  --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
   tap_ok "piuparts: install, upgrade from 1.0.0, purge ($((SECONDS - start)) s)"
 else
   tap_not_ok "piuparts: install, upgrade from 1.0.0, purge" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
