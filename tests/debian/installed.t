@@ -8,8 +8,10 @@
 # The arm64 package goes into a root with arm64 added to its dpkg and runs
 # under qemu-user, called by hand (no binfmt handler is registered here).
 #   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...   (-dbgsym packages passed over)
-# The program runs in bubblewrap: its own mount and process namespaces, so
-# nothing it starts outlives a run and no mount is left to undo.
+# The checks run as mmdebstrap's last customize hook, while the root is
+# mounted and inside its namespaces: nothing the program starts outlives the
+# root and no mount is left to undo, even where this runs inside a chroot
+# itself (bubblewrap needs / to be a mount point, which in a chroot it is not).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
@@ -18,8 +20,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 . scripts/lib/debian-roots.sh
 check_frame=${MW_CHECK_FRAME:-build/gcc/tests/check_frame}
 out=build/debian/installed
-rm -rf "$out"
-mkdir -p "$out"
+if [ "${1:-}" != --in-root ]; then
+  rm -rf "$out"
+  mkdir -p "$out"
+fi
 work=$(mktemp -d)
 chmod 755 "$work"
 running=()
@@ -30,33 +34,29 @@ stop_running() {
 }
 trap 'stop_running; rm -rf --one-file-system "$work"' EXIT
 
-# A fresh root with DEB installed and a user of its own.
-make_root() {
-  local deb=$1 arch=$2 root=$3 arches
+# DEB installed into a fresh root with a user of its own; then this file
+# again, in the root's hook, for the checks (TAP lines on fd 3).
+check_in_fresh_root() {
+  local deb=$1 arch=$2 arches
   arches=$(dpkg --print-architecture)
   [ "$arch" = "$arches" ] || arches=$arches,$arch
   cp "$deb" "$work/"
-  chmod 644 "$work/$(basename "$deb")"
   mw_release_entries deb >"$work/host.sources"
   # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
-  timeout 900 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
+  timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
     --customize-hook="copy-in $work/$(basename "$deb") /tmp" \
     --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
     --customize-hook='copy-in /usr/bin/qemu-aarch64-static /usr/local/bin' \
-    "$(mw_release)" "$work/root.tar" "$work/host.sources" >"$out/$arch.mmdebstrap.log" 2>&1 || return 1
-  mkdir -p "$root"
-  tar -C "$root" -xf "$work/root.tar" || return 1
-  rm -f "$work/root.tar"
+    --customize-hook="TAP_COUNT=$TAP_COUNT DISPLAY=$DISPLAY bash $(pwd)/tests/debian/installed.t --in-root \"\$1\" $arch 3>$work/$arch.tap" \
+    "$(mw_release)" /dev/null "$work/host.sources" >"$out/$arch.mmdebstrap.log" 2>&1
 }
 
 # COMMAND (a shell command line) as the root's user, in the folder DIR.
 start_in_root() {
   local root=$1 dir=$2 command=$3 err=$4
-  bwrap --bind "$root" / --proc /proc --dev /dev --unshare-pid --die-with-parent --clearenv \
-    --setenv HOME /home/user --setenv USER user --setenv LOGNAME user \
-    --setenv PATH /usr/local/bin:/usr/bin:/bin --setenv DISPLAY "$DISPLAY" \
-    setpriv --reuid=user --regid=user --init-groups \
+  chroot "$root" setpriv --reuid=user --regid=user --init-groups \
+    /usr/bin/env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" \
     /bin/sh -c "cd $dir && exec $command" </dev/null >/dev/null 2>"$err" &
   running+=($!)
 }
@@ -118,16 +118,10 @@ run_program() {
   stop_running
 }
 
-for deb in "$@"; do
-  case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  root=$work/$arch
-  start=$SECONDS
-  if ! make_root "$deb" "$arch" "$root"; then
-    tap_not_ok "$arch: installed with its Depends in a fresh root" "$(tail -n 20 "$out/$arch.mmdebstrap.log")"
-    continue
-  fi
-  tap_ok "$arch: installed with its Depends in a fresh root ($((SECONDS - start)) s)"
+# In the root's hook: every start of the program, in TAP on fd 3.
+if [ "${1:-}" = --in-root ]; then
+  root=$2 arch=$3
+  exec 1>&3
   launcher=""
   [ "$arch" = "$(dpkg --print-architecture)" ] || launcher="qemu-aarch64-static -L / "
   # The menu entry's command as a menu runs it: field codes dropped, from home.
@@ -137,10 +131,23 @@ for deb in "$@"; do
     program=${launcher}/usr/bin/main_windows
     entry=$launcher/usr/bin/$entry
   fi
+  if [ -x "$root/usr/bin/main_windows" ]; then tap_ok "$arch: installed with its Depends alone"; else tap_not_ok "$arch: installed with its Depends alone"; fi
   for dir in / /home/user /tmp /usr/bin; do
     run_program "$root" "$arch from $dir" "$dir" "$program"
   done
   run_program "$root" "$arch by the menu entry" /home/user "$entry"
-  rm -rf --one-file-system "$root"
+  exit 0
+fi
+
+for deb in "$@"; do
+  case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  if ! check_in_fresh_root "$deb" "$arch"; then
+    tap_not_ok "$arch: a fresh root with the package, and its checks" "$(grep -v '^I:' "$out/$arch.mmdebstrap.log" | tail -n 20)"
+  fi
+  if [ -f "$work/$arch.tap" ]; then
+    cat "$work/$arch.tap"
+    TAP_COUNT=$((TAP_COUNT + $(grep -Ec '^(not )?ok ' "$work/$arch.tap")))
+  fi
 done
 tap_done

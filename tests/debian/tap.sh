@@ -5,7 +5,8 @@
 #   tap_check NAME COMMAND...                 # ok when COMMAND succeeds, its output as the detail
 #   tap_skip NAME REASON
 #   tap_done                                  # the plan, at the end
-TAP_COUNT=0
+# A file that runs part of its tests in another process passes TAP_COUNT on.
+TAP_COUNT=${TAP_COUNT:-0}
 
 tap_ok() {
   TAP_COUNT=$((TAP_COUNT + 1))
