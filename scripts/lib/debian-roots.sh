@@ -7,7 +7,7 @@
 #   mw_debian_root FILE OPTION...  # MW_TAR := the root `mmdebstrap OPTION...` makes, cached as
 #                                  # ~/.cache/main_windows/roots/<release>-<key>-FILE, where
 #                                  # the key hashes the release, its entries and the options
-#   mw_subids_for_root             # a subordinate id range for root, for sbuild's unshare mode
+#   mw_sbuild_chroot TAR           # MW_SBUILD := sbuild's options to build in the root TAR
 #   mw_debian_source DIR           # MW_DSC := the source package of this tree, made in DIR
 #
 # Results come in variables, not on stdout, so that the log stays on stderr.
@@ -18,6 +18,7 @@
 MW_ROOTS=${XDG_CACHE_HOME:-$HOME/.cache}/main_windows/roots
 MW_TAR=
 MW_DSC=
+MW_SBUILD=()
 
 mw_debian_root() {
   local file=$1 release entries key tar lock
@@ -51,10 +52,25 @@ mw_debian_root() {
   MW_TAR=$tar
 }
 
-mw_subids_for_root() {
-  grep -q '^root:' /etc/subuid 2>/dev/null && grep -q '^root:' /etc/subgid 2>/dev/null && return 0
-  echo "debian-roots: giving root the subordinate ids 100000-165535 for sbuild's unshare mode" >&2
-  usermod --add-subuids 100000-165535 --add-subgids 100000-165535 root
+# sbuild's unshare mode, which needs a subordinate id range for root; but it
+# makes a user namespace, which the kernel refuses inside a chroot (CI's fresh
+# root is one), and there sbuild takes the same tarball through schroot.
+mw_sbuild_chroot() {
+  local tar=$1 name
+  if [ "$(stat -c %d:%i /)" = "$(stat -c %d:%i /proc/1/root/. 2>/dev/null)" ]; then
+    if ! grep -q '^root:' /etc/subuid 2>/dev/null || ! grep -q '^root:' /etc/subgid 2>/dev/null; then
+      echo "debian-roots: giving root the subordinate ids 100000-165535 for sbuild's unshare mode" >&2
+      usermod --add-subuids 100000-165535 --add-subgids 100000-165535 root
+    fi
+    MW_SBUILD=(--chroot-mode=unshare --chroot="$tar")
+    return
+  fi
+  name=main-windows-$(basename "$tar" .tar)
+  echo "debian-roots: in a chroot: sbuild in its schroot mode, with $name" >&2
+  printf '[%s]\ntype=file\nfile=%s\nprofile=sbuild\ngroups=root\nroot-groups=root\n' "$name" "$tar" \
+    >"/etc/schroot/chroot.d/$name"
+  # shellcheck disable=SC2034  # the caller's result
+  MW_SBUILD=(--chroot-mode=schroot --chroot="$name")
 }
 
 # The tree's files (no build output, no clone's history, no node modules),
