@@ -1,5 +1,5 @@
-# What `cmake --install` puts where, the zip CPack makes of it for Windows,
-# and the Debian package it makes of it for Linux.
+# What `cmake --install` puts where, and the zip CPack makes of it for
+# Windows. The Debian package is debhelper's, from the same install rules.
 #
 # On Windows the program, the SDL DLLs it imports and data/ sit together in
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
@@ -8,12 +8,12 @@
 # The program reads the data installed with it, from wherever it is started;
 # data/ in the folder it is started in only when it has none of its own.
 
+# The Debian package (debian/, built by debhelper) ships the licence as its
+# copyright file, so it turns MAIN_WINDOWS_DEBIAN_DOCS on and installs no
+# second copy.
 if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
-  option(MAIN_WINDOWS_DEBIAN "Lay out the install tree as the Debian package has it" OFF)
+  option(MAIN_WINDOWS_DEBIAN_DOCS "Leave the licence to the Debian package's copyright file" OFF)
 endif()
-# Debian names the package and its doc folder main-windows: its package
-# names take no underscore.
-set(MW_DEB_NAME main-windows)
 
 if(WIN32)
   set(MW_BIN_DIR .)
@@ -23,22 +23,14 @@ else()
   include(GNUInstallDirs)
   set(MW_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(MW_DATA_DIR ${CMAKE_INSTALL_DATADIR}/main_windows)
-  if(MAIN_WINDOWS_DEBIAN)
-    set(MW_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${MW_DEB_NAME})
-  else()
-    set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
-  endif()
+  set(MW_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # For a program that cannot tell where it is. On Windows the folder is
 # wherever the zip was unpacked, and the web page has no other.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
-  if(MAIN_WINDOWS_DEBIAN)
-    set(mw_data_prefix /usr)
-  else()
-    set(mw_data_prefix ${CMAKE_INSTALL_PREFIX})
-  endif()
-  target_compile_definitions(main_windows_core PRIVATE MW_CONFIGURED_DATA="${mw_data_prefix}/${MW_DATA_DIR}/data")
+  target_compile_definitions(main_windows_core PRIVATE
+    MW_CONFIGURED_DATA="${CMAKE_INSTALL_PREFIX}/${MW_DATA_DIR}/data")
 endif()
 
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
@@ -56,7 +48,7 @@ endfunction()
 if(WIN32)
   mw_crlf(LICENSE "${PROJECT_BINARY_DIR}/crlf/LICENSE")
   install(FILES "${PROJECT_BINARY_DIR}/crlf/LICENSE" DESTINATION ${MW_DOC_DIR})
-elseif(NOT MAIN_WINDOWS_DEBIAN)
+elseif(NOT MAIN_WINDOWS_DEBIAN_DOCS)
   install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
 endif()
 
@@ -74,7 +66,6 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
   set(MW_MANPAGE ${PROJECT_BINARY_DIR}/main_windows.1)
   configure_file(${MW_LINUX}/main_windows.1.in ${MW_MANPAGE} @ONLY)
   mw_gzip(${MW_MANPAGE} ${MW_MANPAGE}.gz)
-  set(mw_compressed ${MW_MANPAGE}.gz)
   install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${MW_LINUX}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # The icon theme picks the size nearest to what the menu shows.
@@ -83,18 +74,7 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
       RENAME main_windows.png)
   endforeach()
-  if(MAIN_WINDOWS_DEBIAN)
-    # The changelog's newest entry is the package's version.
-    file(STRINGS ${MW_LINUX}/changelog mw_newest LIMIT_COUNT 1)
-    if(NOT mw_newest MATCHES "^${MW_DEB_NAME} \\(${PROJECT_VERSION}\\) ")
-      message(FATAL_ERROR "linux/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
-    endif()
-    set(MW_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
-    mw_gzip(${MW_LINUX}/changelog ${MW_CHANGELOG})
-    list(APPEND mw_compressed ${MW_CHANGELOG})
-    install(FILES ${MW_LINUX}/copyright ${MW_CHANGELOG} DESTINATION ${MW_DOC_DIR})
-  endif()
-  add_custom_target(mw_compressed_docs ALL DEPENDS ${mw_compressed})
+  add_custom_target(mw_compressed_docs ALL DEPENDS ${MW_MANPAGE}.gz)
 endif()
 
 if(WIN32)
@@ -117,9 +97,10 @@ if(WIN32)
   endif()
 endif()
 
-set(CPACK_PACKAGE_NAME main_windows)
-set(CPACK_STRIP_FILES ON)
+# CPack makes the Windows zip; the Debian package is debhelper's (debian/).
 if(WIN32)
+  set(CPACK_PACKAGE_NAME main_windows)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR ZIP)
   # CPack would call any build with a compiler other than MSVC's win32.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -127,32 +108,5 @@ if(WIN32)
   else()
     set(CPACK_SYSTEM_NAME win32)
   endif()
-else()
-  set(CPACK_GENERATOR TGZ)
+  include(CPack)
 endif()
-
-# The Debian package (cpack -G DEB), from the same install rules with
-# MAIN_WINDOWS_DEBIAN on. dpkg-shlibdeps finds the libraries the program
-# links; SDL loads libGL.so.1 only at run time, which nothing else pulls in.
-set(CPACK_DEBIAN_PACKAGE_NAME ${MW_DEB_NAME})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_CONTACT "Seed eb521db2 maintainers <maintainers@users.noreply.c-seed-eb521db2.example>")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "SDL2 demonstration: a logo, a caption and a frame-rate read-out
-main_windows opens one window, 320 by 480 pixels, and redraws it as fast as
-the renderer allows: on black, a logo, the red caption SDL ON ANDROID and,
-in the top-left corner, a magenta read-out of the frame rate. Escape or
-closing the window ends it.
-.
-It is a small program written to be read, built on SDL2, SDL2_image and
-SDL2_ttf. Start it from the desktop's menu or as main_windows from any
-folder.")
-# Cross-built, CPack would label the package with the building machine's
-# architecture.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-endif()
-include(CPack)

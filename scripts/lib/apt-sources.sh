@@ -5,7 +5,6 @@
 #   . scripts/lib/apt-sources.sh
 #   mw_release                 # this machine's release, as a codename: bookworm
 #   mw_release_entries TYPE    # its entries for that release, as deb822 stanzas of type TYPE
-#   mw_release_mirror          # the address of the release's own entry, for debootstrap
 
 mw_release() {
   # shellcheck disable=SC1091
@@ -54,16 +53,4 @@ mw_release_entries() {
     /^Signed-By:[[:space:]]*$/ { next }
     { stanza = stanza $0 "\n" }
     END { flush() }'
-}
-
-# The first address of an entry that carries the release itself (not only
-# its -updates or -security suites).
-mw_release_mirror() {
-  local codename
-  codename=$(mw_release)
-  mw_release_entries deb | awk -v codename="$codename" '
-    /^$/ { if (has && uri != "") { print uri; exit } has = 0; uri = "" }
-    /^URIs:/ { uri = $2 }
-    /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == codename) has = 1 }
-    END { if (has && uri != "") print uri }' | head -n 1
 }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# What is inside each package, checked where Debian's tools do not:
+# lintian at its most pedantic, the desktop entry, the manual page at 80
+# columns, the icons' sizes, and the libGL that SDL loads at run time.
+#   prove --exec bash tests/debian/files.t :: DEB...   (each -dbgsym package beside its package)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# shellcheck source=tests/debian/tap.sh
+. tests/debian/tap.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Every line of the manual page, formatted for an 80-column terminal.
+manual_fits() {
+  local wide
+  wide=$(MANWIDTH=80 man -l "$1/usr/share/man/man1/main_windows.1.gz" 2>&1 | awk 'length($0) > 80')
+  [ -z "$wide" ] || { echo "$wide"; return 1; }
+}
+
+# Each hicolor icon is a PNG of its folder's size.
+icons_sized() {
+  local icon folder said status=0
+  for icon in "$1"/usr/share/icons/hicolor/*/apps/main_windows.png; do
+    folder=$(basename "$(dirname "$(dirname "$icon")")")
+    said=$(/usr/bin/python3 -c 'import sys; from PIL import Image; w, h = Image.open(sys.argv[1]).size; print(f"{w}x{h}")' "$icon")
+    [ "$said" = "$folder" ] || { echo "$folder/apps/main_windows.png is $said"; status=1; }
+  done
+  return "$status"
+}
+
+for deb in "$@"; do
+  case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
+  name=$(basename "$deb" .deb)
+  dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^main-windows_/main-windows-dbgsym_/')
+  tree=$work/$name
+  dpkg-deb -x "$deb" "$tree"
+  tap_check "$name: lintian --pedantic, with its -dbgsym, finds nothing" \
+    lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" "$dbgsym"
+  tap_check "$name: desktop-file-validate passes the menu entry" \
+    desktop-file-validate "$tree/usr/share/applications/main_windows.desktop"
+  tap_check "$name: the manual page fits 80 columns" manual_fits "$tree"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  if [[ ",$depends," =~ ,\ ?libgl1, ]]; then
+    tap_ok "$name: Depends names libgl1, which SDL loads at run time"
+  else
+    tap_not_ok "$name: Depends names libgl1, which SDL loads at run time" "Depends: $depends"
+  fi
+  tap_check "$name: every icon has its folder's size" icons_sized "$tree"
+  if [ -d linux/icons ]; then
+    for size in 16 24 32 48 64 96 128 256 512; do
+      icon=$tree/usr/share/icons/hicolor/${size}x$size/apps/main_windows.png
+      if [ -f "$icon" ]; then tap_ok "$name: a ${size}x$size icon"; else tap_not_ok "$name: a ${size}x$size icon"; fi
+    done
+  else
+    tap_skip "$name: the icons at the menus' sizes" "the tree has no linux/icons/ yet"
+  fi
+done
+tap_done
