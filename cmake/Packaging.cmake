@@ -33,6 +33,15 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
     MW_CONFIGURED_DATA="${CMAKE_INSTALL_PREFIX}/${MW_DATA_DIR}/data")
 endif()
 
+# The Debian packages take their version from the changelog's newest entry,
+# every other build from project(): a release raises both, or none is built.
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog mw_newest LIMIT_COUNT 1)
+  if(NOT mw_newest MATCHES "^main-windows \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "debian/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
+  endif()
+endif()
+
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
 install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
 # Text files for Windows with CR LF line ends, which Notepad before
