@@ -30,7 +30,7 @@ endif()
 # wherever the zip was unpacked, and the web page has no other.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   target_compile_definitions(main_windows_core PRIVATE
-    MW_CONFIGURED_DATA="${CMAKE_INSTALL_PREFIX}/${MW_DATA_DIR}/data")
+    MW_CONFIGURED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/main_windows/data")
 endif()
 
 # The Debian packages take their version from the changelog's newest entry,

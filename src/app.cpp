@@ -76,7 +76,11 @@ SDL_RWops *DATA_FILE(const std::string &path) {
     SDL_SetError("%s", std::strerror(errno));
     return nullptr;
   }
-  return SDL_RWFromFP(file, SDL_TRUE);
+  SDL_RWops *opened = SDL_RWFromFP(file, SDL_TRUE);
+  if (opened == nullptr) {
+    std::fclose(file);
+  }
+  return opened;
 }
 
 // Why the window could not be made, from its own reason and SDL_Init's, if
@@ -205,7 +209,12 @@ bool STARTUP() {
   if (const auto why = REFUSED(font_path, FONT_DAMAGE)) {
     return FAILED(font_failed, *why);
   }
-  FONT = TTF_OpenFontRW(DATA_FILE(font_path), 1, FONT_POINTS);
+  // The font library would say only that it was given no file.
+  SDL_RWops *font_file = DATA_FILE(font_path);
+  if (font_file == nullptr) {
+    return FAILED(font_failed, SDL_GetError());
+  }
+  FONT = TTF_OpenFontRW(font_file, 1, FONT_POINTS);
   if (FONT == nullptr) {
     return FAILED(font_failed, SDL_GetError());
   }

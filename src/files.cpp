@@ -45,6 +45,10 @@ std::wstring WINDOWS_PATH(const std::string &path) {
   if (full.size() < MAX_PATH) {
     return full;
   }
+  // A path marked already (the program started by one) stays as it is.
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) {
+    return full;
+  }
   return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 

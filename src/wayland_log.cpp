@@ -29,8 +29,9 @@ void QUIET_UNASKED_WAYLAND() {
       std::getenv("XDG_RUNTIME_DIR") != nullptr) {
     return;
   }
-  // Through the library SDL already brought in, so that a program with an
-  // SDL built without Wayland loads nothing more.
+  // Through the library that Debian's SDL links, so that a program with an
+  // SDL built without Wayland loads nothing more. An SDL that loads the
+  // library itself, later, in SDL_Init, leaves the complaint as it is.
   void *set_handler = dlsym(RTLD_DEFAULT, "wl_log_set_handler_client");
   if (set_handler != nullptr) {
     reinterpret_cast<void (*)(LogHandler)>(set_handler)(ALL_BUT_THE_RUNTIME_FOLDER);

@@ -553,6 +553,21 @@ TextureSize PROGRAMS_LARGEST_TEXTURE() {
   return largest;
 }
 
+// The largest texture a renderer of this build's SDL takes on this display,
+// asked of SDL itself, as "WxH".
+std::string SDLS_LARGEST_TEXTURE() {
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Window *window = nullptr;
+  SDL_Renderer *renderer = nullptr;
+  SDL_CreateWindowAndRenderer(1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, &window, &renderer);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
+}
+
 // A logo of W by H opaque pixels of one colour, as a real PNG file written by
 // SDL_image: a row as wide as the largest texture compresses to little.
 void WRITE_REAL_PNG(const Folder &folder, uint32_t w, uint32_t h) {
@@ -784,6 +799,10 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
   const TextureSize largest = PROGRAMS_LARGEST_TEXTURE();
   ASSERT_GT(largest.w, 0u);
   ASSERT_GT(largest.h, 0u);
+  if (SUBJECT.native) {
+    // A limit the program gets wrong would move the boundary with it.
+    EXPECT_EQ(largest.TEXT(), SDLS_LARGEST_TEXTURE());
+  }
   for (const TextureSize logo : {TextureSize{largest.w + 1, 1}, TextureSize{1, largest.h + 1}}) {
     SCOPED_TRACE(logo.TEXT());
     Folder folder;

@@ -19,9 +19,13 @@ done
 mkdir -p "$out"
 
 # 1.0.0 as its own commit made it: its deb preset and CPack, with Debian's flags.
+previous_work=
+trap 'rm -rf "$previous_work"' EXIT
 build_previous() {
   local work
   work=$(mktemp -d)
+  # A failed build ends the test (and prove says so); its tree goes with it.
+  previous_work=$work
   git archive "$previous_commit" | tar -C "$work" -xf -
   (
     cd "$work"
