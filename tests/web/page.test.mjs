@@ -5,6 +5,10 @@
 //                   nojs/, nowasm/, nodata/; nofont/ and cutlogo/, sites whose
 //                   data lacks the font or holds a logo cut short; and
 //                   cutdata/, a copy whose .data is cut short
+//   MW_WEB_OTHER_URL a second server, another origin, whose split/ page has
+//                   its script and files on the first, which allows it, and
+//                   split-nowasm/ those of nowasm/; split/ on the first has
+//                   them on the second, which allows no other origin
 //   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
 //   MW_WEB_OUT      a folder for the screenshots
@@ -22,6 +26,7 @@ import { serveScriptAsText } from './server.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BASE = process.env.MW_WEB_URL;
+const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const PROFILE = process.env.MW_WEB_PROFILE;
@@ -32,8 +37,8 @@ const GLYPHS = loadGlyphs(path.join(ROOT, 'assets/glyphs.txt'));
 let browser;
 before(async () => {
   assert.ok(
-    BASE && SITE && OUT && process.env.MW_CHECK_FRAME,
-    'MW_WEB_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set',
+    BASE && OTHER && SITE && OUT && process.env.MW_CHECK_FRAME,
+    'MW_WEB_URL, MW_WEB_OTHER_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set',
   );
   browser = await launchBrowser(path.join(PROFILE, 'headless'));
 });
@@ -82,6 +87,25 @@ test('the canvas shows the reference frame, with a magenta read-out the page can
     assert.ok(shows, `the read-out reads "${readOut}"`);
     const fps = Number(shows[1]);
     assert.ok(fps >= 1 && fps <= allowed, `read-out ${fps}, page's frames ${allowed}`);
+    assert.deepEqual(problems, [], 'console errors');
+  } finally {
+    await close();
+  }
+});
+
+test('a page on one origin runs with its files from another whose server allows it, and Escape ends it', TEST, async () => {
+  const { page, problems, close } = await running(new URL('split/', OTHER).href);
+  try {
+    const fetched = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+    for (const file of ['main_windows.js', 'main_windows.wasm', 'main_windows.data']) {
+      assert.ok(fetched.includes(new URL(file, BASE).href), `${file} from ${BASE}: ${fetched}`);
+    }
+    const shotPath = path.join(OUT, 'canvas-split.png');
+    await shootCanvas(browser, page, shotPath);
+    const check = checkFrame(shotPath);
+    assert.equal(check.status, 0, `check_frame ${shotPath}: ${check.said}`);
+    await page.keyboard.press('Escape');
+    await assertEnded(page);
     assert.deepEqual(problems, [], 'console errors');
   } finally {
     await close();
@@ -342,6 +366,7 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
   const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
+  const origin = (url) => new URL(url).origin.replaceAll('.', '\\.');
   const noFont = notStarted('main_windows: cannot open font data/pf_ronda_seven\\.ttf: .+');
   const cases = [
     { name: 'no main_windows.js', url: 'nojs/', says: notFound('js') },
@@ -360,6 +385,19 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
     },
     { name: 'no main_windows.wasm', url: 'nowasm/', says: notFound('wasm') },
     { name: 'no main_windows.data', url: 'nodata/', says: notFound('data') },
+    {
+      name: 'the files on another origin whose server does not allow the page',
+      url: 'split/',
+      says: notStarted(
+        `main_windows\\.wasm could not be fetched from ${origin(OTHER)}: blocked: the server of ${origin(OTHER)} ` +
+          `does not allow this page, on ${origin(BASE)}, to fetch it`,
+      ),
+    },
+    {
+      name: 'no main_windows.wasm on another origin whose server allows the page',
+      url: new URL('split-nowasm/', OTHER).href,
+      says: notStarted(`main_windows\\.wasm could not be fetched from ${origin(BASE)}: HTTP 404 Not Found`),
+    },
     { name: 'a font missing from the data', url: 'nofont/', says: noFont, exitStatus: '1' },
     {
       // The font is the last file packed in the .data, so it is what the cut shortens.

@@ -4,6 +4,8 @@
 //
 //   MW_WEB_URL      the site as built, with update/, a copy the tests turn into
 //                   nofont/, a rebuild of it whose data lacks the font
+//   MW_WEB_OTHER_URL a second server, of the site's copy; the first lets
+//                   its pages fetch the files, it lets no other origin's
 //   MW_WEB_SITE     the folder served there
 //   MW_CHECK_FRAME  the desktop build's check_frame
 //   MW_WEB_OUT      a folder for the screenshots
@@ -20,6 +22,7 @@ import { PredefinedNetworkConditions } from 'puppeteer-core';
 import { launchBrowser, openPage, shootCanvas, waitForState } from './browser.mjs';
 
 const BASE = process.env.MW_WEB_URL;
+const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 15_000;
@@ -32,7 +35,8 @@ const PIXEL_7 = {
 
 let browser;
 before(async () => {
-  assert.ok(BASE && SITE && OUT && process.env.MW_CHECK_FRAME, 'MW_WEB_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set');
+  assert.ok(BASE && OTHER && SITE && OUT && process.env.MW_CHECK_FRAME,
+    'MW_WEB_URL, MW_WEB_OTHER_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set');
   browser = await launchBrowser(path.join(process.env.MW_WEB_PROFILE, 'site'));
 });
 after(() => browser?.close());
@@ -79,6 +83,27 @@ test('the server sends each file as its brotli or gzip twin when asked, with its
         assert.equal(again.status, 304, 'asked again with its ETag');
       });
     }
+  }
+});
+
+// [what, file, the request's Origin, the Access-Control-Allow-Origin sent, status]
+const ORIGINS = [
+  ['the origin it allows', 'main_windows.wasm', new URL(OTHER).origin, new URL(OTHER).origin, 200],
+  ['the origin it allows, a missing file', 'nothing-here', new URL(OTHER).origin, new URL(OTHER).origin, 404],
+  ['another origin', 'main_windows.wasm', 'http://127.0.0.1:9', undefined, 200],
+  ['its own origin', 'main_windows.wasm', new URL(BASE).origin, undefined, 200],
+  ['no origin', 'main_windows.wasm', undefined, undefined, 200],
+  ['the second server, which allows none', new URL('main_windows.wasm', OTHER).href, new URL(BASE).origin, undefined, 200],
+];
+
+test('the server lets the pages of the one origin it is told fetch its files, and no other', TEST, async (t) => {
+  for (const [what, file, origin, allowed, status] of ORIGINS) {
+    await t.test(what, async () => {
+      const sent = await get(file, origin ? { Origin: origin } : {});
+      assert.equal(sent.status, status);
+      assert.equal(sent.headers['access-control-allow-origin'], allowed);
+      assert.match(sent.headers.vary ?? '', /\bOrigin\b/, 'Vary: Origin');
+    });
   }
 });
 

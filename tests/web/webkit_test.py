@@ -28,11 +28,15 @@ def open_browser():
     options.binary_location = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")[0]
     options.add_argument("--automation")
     driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
-    # A window in which the page shows the program at its own size: blown
-    # up, WebKit smooths a WebGL canvas whatever its image-rendering says.
-    driver.set_window_size(800, 600)
-    driver.set_page_load_timeout(START_S)
-    driver.set_script_timeout(START_S)
+    try:
+        # A window in which the page shows the program at its own size: blown
+        # up, WebKit smooths a WebGL canvas whatever its image-rendering says.
+        driver.set_window_size(800, 600)
+        driver.set_page_load_timeout(START_S)
+        driver.set_script_timeout(START_S)
+    except BaseException:
+        driver.quit()
+        raise
     return driver
 
 
