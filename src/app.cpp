@@ -68,21 +68,6 @@ std::string DATA() {
   return own.value_or(std::string("data") + PATH_SEPARATOR);
 }
 
-// The data file at PATH for the libraries, opened as the program opens every
-// file, so that they read the same file under any name the platform allows.
-SDL_RWops *DATA_FILE(const std::string &path) {
-  std::FILE *file = OPEN_FOR_READING(path);
-  if (file == nullptr) {
-    SDL_SetError("%s", std::strerror(errno));
-    return nullptr;
-  }
-  SDL_RWops *opened = SDL_RWFromFP(file, SDL_TRUE);
-  if (opened == nullptr) {
-    std::fclose(file);
-  }
-  return opened;
-}
-
 // Why the window could not be made, from its own reason and SDL_Init's, if
 // that failed before it. When the two differ, the window's (a missing libGL,
 // say) is the one to act on and comes first; a window that failed only
@@ -110,23 +95,33 @@ void DISPATCH() {
   }
 }
 
-// Why CHECK refuses the data file at PATH, read through the file opened here
-// once; nothing when it passes, or when the file cannot be opened after all,
-// which the library then says.
-std::optional<std::string> REFUSED(
-    const std::string &path, const std::function<std::optional<std::string>(const DataBytes &)> &check) {
+using DataCheck = std::function<std::optional<std::string>(const DataBytes &)>;
+
+// The data file at PATH opened once: CHECK reads it, then the library is
+// given the same file, so that what was checked is what is loaded. Nothing,
+// with WHY set, when it cannot be opened or CHECK refuses it.
+SDL_RWops *CHECKED_FILE(const std::string &path, const DataCheck &check, std::string &why) {
   std::FILE *file = OPEN_FOR_READING(path);
   if (file == nullptr) {
-    return std::nullopt;
+    why = std::strerror(errno);
+    return nullptr;
   }
-  std::optional<std::string> why;
+  std::optional<std::string> refused;
   if (const std::optional<std::uint64_t> size = FILE_SIZE(file)) {
-    why = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
-                   return READ_AT(file, at, into, n);
-                 }});
+    refused = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
+                       return READ_AT(file, at, into, n);
+                     }});
   }
-  std::fclose(file);
-  return why;
+  SDL_RWops *opened = nullptr;
+  if (!refused) {
+    std::rewind(file);
+    opened = SDL_RWFromFP(file, SDL_TRUE);
+  }
+  if (opened == nullptr) {
+    why = refused.value_or(SDL_GetError());
+    std::fclose(file);
+  }
+  return opened;
 }
 
 // A picture larger than any texture can only fail, and only after the image
@@ -206,13 +201,10 @@ bool STARTUP() {
   if (const auto why = UNREADABLE(font_path.c_str())) {
     return FAILED(font_failed, *why);
   }
-  if (const auto why = REFUSED(font_path, FONT_DAMAGE)) {
-    return FAILED(font_failed, *why);
-  }
-  // The font library would say only that it was given no file.
-  SDL_RWops *font_file = DATA_FILE(font_path);
+  std::string why_not;
+  SDL_RWops *font_file = CHECKED_FILE(font_path, FONT_DAMAGE, why_not);
   if (font_file == nullptr) {
-    return FAILED(font_failed, SDL_GetError());
+    return FAILED(font_failed, why_not);
   }
   FONT = TTF_OpenFontRW(font_file, 1, FONT_POINTS);
   if (FONT == nullptr) {
@@ -226,10 +218,11 @@ bool STARTUP() {
   if (const auto why = UNREADABLE(logo_path.c_str())) {
     return FAILED(logo_failed, *why);
   }
-  if (const auto why = REFUSED(logo_path, LOGO_REFUSED)) {
-    return FAILED(logo_failed, *why);
+  SDL_RWops *logo_file = CHECKED_FILE(logo_path, LOGO_REFUSED, why_not);
+  if (logo_file == nullptr) {
+    return FAILED(logo_failed, why_not);
   }
-  IMAGE = IMG_LoadTextureTyped_RW(RENDER, DATA_FILE(logo_path), 1, "PNG");
+  IMAGE = IMG_LoadTextureTyped_RW(RENDER, logo_file, 1, "PNG");
   if (IMAGE == nullptr) {
     return FAILED(logo_failed, SDL_GetError());
   }
