@@ -14,16 +14,16 @@ namespace {
 class App : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(STARTUP());
+    ASSERT_TRUE(start_up());
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the window's own appearance queued
     FPSCOUNT = 0;
     LASTFPSCOUNT = 0;
   }
-  void TearDown() override { TEARDOWN(); }
+  void TearDown() override { tear_down(); }
 };
 
-SDL_Event KEY(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat = 0) {
+SDL_Event key_event(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat = 0) {
   SDL_Event e{};
   e.type = type;
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -33,20 +33,20 @@ SDL_Event KEY(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat 
   return e;
 }
 
-SDL_Event OF_TYPE(Uint32 type) {
+SDL_Event event_of_type(Uint32 type) {
   SDL_Event e{};
   e.type = type;
   return e;
 }
 
-SDL_Event WINDOW_EVENT(SDL_WindowEventID id) {
-  SDL_Event e = OF_TYPE(SDL_WINDOWEVENT);
+SDL_Event window_event(SDL_WindowEventID id) {
+  SDL_Event e = event_of_type(SDL_WINDOWEVENT);
   e.window.windowID = SDL_GetWindowID(WINDOW);
   e.window.event = static_cast<Uint8>(id);
   return e;
 }
 
-int QUEUED(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
+int queued(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
 
 TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
   int w = 0, h = 0;
@@ -65,21 +65,21 @@ TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
 }
 
 TEST(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesAll) {
-  constexpr Uint32 SUBSYSTEMS = 0x3231;  // timer, audio, video, joystick, haptic, game controller
+  constexpr Uint32 subsystems = 0x3231;  // timer, audio, video, joystick, haptic, game controller
   const struct {
     const char *audio_driver;
     Uint32 running;
-  } cases[] = {{"dummy", SUBSYSTEMS | SDL_INIT_EVENTS},
+  } cases[] = {{"dummy", subsystems | SDL_INIT_EVENTS},
                // SDL_Init fails and takes back what it started; the window brings video up itself.
                {"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.audio_driver);
     SDL_setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
     const int allocations = SDL_GetNumAllocations();
-    ASSERT_TRUE(STARTUP());
+    ASSERT_TRUE(start_up());
     EXPECT_EQ(SDL_WasInit(0), c.running);
     EXPECT_EQ(TTF_WasInit(), 1);
-    TEARDOWN();
+    tear_down();
     EXPECT_EQ(SDL_WasInit(0), 0u);
     EXPECT_EQ(TTF_WasInit(), 0);
     EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL memory outlived the teardown";
@@ -97,18 +97,18 @@ TEST_F(App, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
     SDL_Event event;
     bool ends;
   } cases[] = {
-      {"quit request", OF_TYPE(SDL_QUIT), true},
-      {"Escape key", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
-      {"Escape position under another layout", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q), true},
-      {"held Escape repeating", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
-      {"Escape symbol on another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE), false},
-      {"another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
-      {"Escape released", KEY(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
-      {"mouse motion", OF_TYPE(SDL_MOUSEMOTION), false},
-      {"mouse button", OF_TYPE(SDL_MOUSEBUTTONDOWN), false},
-      {"touch", OF_TYPE(SDL_FINGERDOWN), false},
-      {"minimised", WINDOW_EVENT(SDL_WINDOWEVENT_MINIMIZED), false},
-      {"focus lost", WINDOW_EVENT(SDL_WINDOWEVENT_FOCUS_LOST), false},
+      {"quit request", event_of_type(SDL_QUIT), true},
+      {"Escape key", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
+      {"Escape position under another layout", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q), true},
+      {"held Escape repeating", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
+      {"Escape symbol on another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE), false},
+      {"another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
+      {"Escape released", key_event(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
+      {"mouse motion", event_of_type(SDL_MOUSEMOTION), false},
+      {"mouse button", event_of_type(SDL_MOUSEBUTTONDOWN), false},
+      {"touch", event_of_type(SDL_FINGERDOWN), false},
+      {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), false},
+      {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,34 +116,36 @@ TEST_F(App, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
     LOOPGAME = true;
     SDL_Event event = c.event;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    POLLEVENTS();
+    poll_events();
     EXPECT_EQ(LOOPGAME, !c.ends);
-    EXPECT_EQ(QUEUED(c.event.type), 0) << "the event was read";
+    EXPECT_EQ(queued(c.event.type), 0) << "the event was read";
   }
 }
 
 TEST_F(App, AllQueuedEventsAreHandledBeforeTheFrame) {
-  std::vector<SDL_Event> events = {KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_MOUSEMOTION),
-                                   KEY(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
+  std::vector<SDL_Event> events = {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a),
+                                   event_of_type(SDL_MOUSEMOTION),
+                                   key_event(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
   for (SDL_Event &e : events) {
     SDL_PushEvent(&e);
   }
-  POLLEVENTS();
+  poll_events();
   EXPECT_TRUE(LOOPGAME);
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
 }
 
 TEST_F(App, EventsBehindTheQuitStayUnreadAndNoFrameIsDrawn) {
-  std::vector<SDL_Event> events = {OF_TYPE(SDL_MOUSEMOTION), OF_TYPE(SDL_QUIT),
-                                   KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_FINGERDOWN)};
+  std::vector<SDL_Event> events = {event_of_type(SDL_MOUSEMOTION), event_of_type(SDL_QUIT),
+                                   key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a),
+                                   event_of_type(SDL_FINGERDOWN)};
   for (SDL_Event &e : events) {
     SDL_PushEvent(&e);
   }
-  RUNLOOP();
+  run_loop();
   EXPECT_FALSE(LOOPGAME);
-  EXPECT_EQ(QUEUED(SDL_MOUSEMOTION), 0);
-  EXPECT_EQ(QUEUED(SDL_KEYDOWN), 1);
-  EXPECT_EQ(QUEUED(SDL_FINGERDOWN), 1);
+  EXPECT_EQ(queued(SDL_MOUSEMOTION), 0);
+  EXPECT_EQ(queued(SDL_KEYDOWN), 1);
+  EXPECT_EQ(queued(SDL_FINGERDOWN), 1);
   EXPECT_EQ(FPSCOUNT, 0) << "a frame was counted";
 }
 
@@ -152,13 +154,13 @@ TEST_F(App, TheLoopDrawsFramesUntilEscape) {
   const SDL_TimerID timer = SDL_AddTimer(
       300,
       [](Uint32, void *) -> Uint32 {
-        SDL_Event e = KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        SDL_Event e = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
         SDL_PushEvent(&e);
         return 0;
       },
       nullptr);
   ASSERT_NE(timer, 0) << SDL_GetError();
-  RUNLOOP();
+  run_loop();
   EXPECT_FALSE(LOOPGAME);
   EXPECT_GT(GETFPS(), 1) << "frames were drawn while waiting";
 }

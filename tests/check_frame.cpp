@@ -15,22 +15,22 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: check_frame SHOT.png [REFERENCE.png]\n");
     return 2;
   }
-  const Pixels shown = LOAD_FRAME(argv[1]);
+  const Pixels shown = load_frame(argv[1]);
   if (shown.empty()) {
-    std::fprintf(stderr, "check_frame: %s is not a readable %dx%d picture\n", argv[1], FRAME_W, FRAME_H);
+    std::fprintf(stderr, "check_frame: %s is not a readable %dx%d picture\n", argv[1], frame_w, frame_h);
     return 2;
   }
-  const Pixels want = REFERENCE_FRAME(8);
+  const Pixels want = reference_frame(8);
   if (want.empty()) {
     std::fprintf(stderr, "check_frame: cannot draw the reference frame: %s\n", SDL_GetError());
     return 2;
   }
-  if (argc == 3 && !SAVE_PNG(want, argv[2])) {
+  if (argc == 3 && !save_png(want, argv[2])) {
     std::fprintf(stderr, "check_frame: cannot save %s: %s\n", argv[2], SDL_GetError());
     return 2;
   }
-  const FrameCheck check = CHECK_FRAME(shown, want);
+  const FrameCheck check = check_frame(shown, want);
   std::printf("%d pixels differ from the reference; %d magenta pixels in the read-out's digits\n",
               check.wrong, check.magenta_digits);
-  return check.MATCHES() ? 0 : 1;
+  return check.matches() ? 0 : 1;
 }

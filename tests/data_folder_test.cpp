@@ -59,7 +59,7 @@ TEST(InstalledData, IsTheTreesShareBesideABinFolderElseTheDataBesideTheProgram) 
     }
     const std::string base = root.string() + "/";
     const std::optional<std::string> want = c.found ? std::optional(base + *c.found) : std::nullopt;
-    EXPECT_EQ(INSTALLED_DATA(base + c.program), want);
+    EXPECT_EQ(installed_data(base + c.program), want);
   }
   fs::remove_all(root);
 }

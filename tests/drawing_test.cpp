@@ -16,27 +16,27 @@
 
 namespace {
 
-constexpr Uint32 BLACK = 0xFF000000;
-constexpr Uint32 RED = 0xFFFF0000;
-constexpr Uint32 BLUE = 0xFF0000FF;
+constexpr Uint32 black = 0xFF000000;
+constexpr Uint32 red = 0xFFFF0000;
+constexpr Uint32 blue = 0xFF0000FF;
 
-Uint32 ARGB(SDL_Color c) { return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b}; }
+Uint32 argb(SDL_Color c) { return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b}; }
 
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(frame_.READY()) << SDL_GetError();
+    ASSERT_TRUE(frame_.ready()) << SDL_GetError();
     SDL_RenderClear(RENDER);
   }
 
-  Pixels READBACK() {
-    Pixels pixels = ::READBACK(RENDER);
+  Pixels read_back() {
+    Pixels pixels = ::read_back(RENDER);
     EXPECT_FALSE(pixels.empty()) << SDL_GetError();
     return pixels;
   }
 
   // A texture of W by H pixels, all of one colour.
-  SDL_Texture *SOLID(int w, int h, Uint32 argb) {
+  SDL_Texture *solid(int w, int h, Uint32 argb) {
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, argb);
     SDL_Texture *t = SDL_CreateTextureFromSurface(RENDER, s);
@@ -75,15 +75,15 @@ TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.tex_w << "x" << c.tex_h);
     SDL_RenderClear(RENDER);
-    SDL_Texture *tex = SOLID(c.tex_w, c.tex_h, BLUE);
+    SDL_Texture *tex = solid(c.tex_w, c.tex_h, blue);
     DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
-    const Pixels pixels = READBACK();
+    const Pixels pixels = read_back();
     int wrong = 0;
-    for (int y = 0; y < FRAME_H; ++y) {
-      for (int x = 0; x < FRAME_W; ++x) {
+    for (int y = 0; y < frame_h; ++y) {
+      for (int x = 0; x < frame_w; ++x) {
         const SDL_Point p = {x, y};
-        const Uint32 want = SDL_PointInRect(&p, &c.dest) ? BLUE : BLACK;
-        wrong += AT(pixels, x, y) != want;
+        const Uint32 want = SDL_PointInRect(&p, &c.dest) ? blue : black;
+        wrong += pixel_at(pixels, x, y) != want;
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -93,17 +93,17 @@ TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
 
 TEST_F(Drawing, DrawScalesTheWholePicture) {
   // A 2x2 picture stretched to 200x100: each quarter of the rectangle is one of its pixels.
-  const Uint32 corners[4] = {RED, BLUE, 0xFF00FF00, 0xFFFFFFFF};
+  const Uint32 corners[4] = {red, blue, 0xFF00FF00, 0xFFFFFFFF};
   SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(corners), 2, 2, 32, 8,
                                                       SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture *tex = SDL_CreateTextureFromSurface(RENDER, s);
   SDL_FreeSurface(s);
   DRAW(tex, 10, 20, 200, 100);
-  const Pixels pixels = READBACK();
+  const Pixels pixels = read_back();
   for (int y = 20; y < 120; ++y) {
     for (int x = 10; x < 210; ++x) {
       const int corner = (y - 20) / 50 * 2 + (x - 10) / 100;
-      ASSERT_EQ(AT(pixels, x, y), corners[corner]) << x << "," << y;
+      ASSERT_EQ(pixel_at(pixels, x, y), corners[corner]) << x << "," << y;
     }
   }
   SDL_DestroyTexture(tex);
@@ -123,13 +123,13 @@ TEST_F(Drawing, TextLandsAtItsPointAtNaturalSize) {
     RENDERTEXT(c.txt, c.x, c.y, 255, 0, 0);
     const Glyphs want(c.txt);
     const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
-    const Pixels pixels = READBACK();
+    const Pixels pixels = read_back();
     int wrong = 0, inked = 0;
-    for (int y = 0; y < FRAME_H; ++y) {
-      for (int x = 0; x < FRAME_W; ++x) {
+    for (int y = 0; y < frame_h; ++y) {
+      for (int x = 0; x < frame_w; ++x) {
         const SDL_Point p = {x, y};
         const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
-        wrong += AT(pixels, x, y) != (ink ? RED : BLACK);
+        wrong += pixel_at(pixels, x, y) != (ink ? red : black);
         inked += ink;
       }
     }
@@ -151,25 +151,25 @@ TEST_F(Drawing, TextColourKeepsTheLowByteOfEachComponent) {
     SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
     SDL_RenderClear(RENDER);
     RENDERTEXT("H", 0, 0, c.r, c.g, c.b);
-    const Pixels pixels = READBACK();
+    const Pixels pixels = read_back();
     for (int y = 0; y < shape.surface->h; ++y) {
       for (int x = 0; x < shape.surface->w; ++x) {
-        const Uint32 want = shape.ink(x, y) ? ARGB(c.drawn) : BLACK;
-        ASSERT_EQ(AT(pixels, x, y), want) << x << "," << y;
+        const Uint32 want = shape.ink(x, y) ? argb(c.drawn) : black;
+        ASSERT_EQ(pixel_at(pixels, x, y), want) << x << "," << y;
       }
     }
   }
 }
 
 TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
-  SDL_Texture *backdrop = SOLID(1, 1, BLUE);
-  DRAW(backdrop, 0, 0, FRAME_W, FRAME_H);
+  SDL_Texture *backdrop = solid(1, 1, blue);
+  DRAW(backdrop, 0, 0, frame_w, frame_h);
   RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
   const Glyphs want("SDL ON ANDROID");
-  const Pixels pixels = READBACK();
+  const Pixels pixels = read_back();
   for (int y = 0; y < want.surface->h; ++y) {
     for (int x = 0; x < want.surface->w; ++x) {
-      ASSERT_EQ(AT(pixels, 100 + x, 185 + y), want.ink(x, y) ? RED : BLUE) << x << "," << y;
+      ASSERT_EQ(pixel_at(pixels, 100 + x, 185 + y), want.ink(x, y) ? red : blue) << x << "," << y;
     }
   }
   SDL_DestroyTexture(backdrop);
@@ -180,7 +180,7 @@ TEST_F(Drawing, TextLeavesNoSurfaceOrTextureBehind) {
     for (int i = 0; i < 100; ++i) {
       RENDERTEXT("FPS:" + std::to_string(i), 20, 20, 255, 0, 255);
     }
-    READBACK();
+    read_back();
   };
   frames();  // fills SDL_ttf's glyph cache and the renderer's command buffers, which they keep
   const int before = SDL_GetNumAllocations();
@@ -194,8 +194,8 @@ TEST_F(Drawing, TextWithNothingToDrawDrawsNothing) {
   TTF_CloseFont(FONT);
   FONT = nullptr;
   RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);  // nor without a font
-  for (Uint32 pixel : READBACK()) {
-    ASSERT_EQ(pixel, BLACK);
+  for (Uint32 pixel : read_back()) {
+    ASSERT_EQ(pixel, black);
   }
 }
 
@@ -203,11 +203,11 @@ TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
   IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
   ASSERT_NE(IMAGE, nullptr) << SDL_GetError();
   TIME_ = MS_PREV_ = FPSCOUNT = LASTFPSCOUNT = 0;  // as the program starts
-  RUNFRAME();
+  run_frame();
 
   // The same frame built from its parts.
-  SDL_Surface *want = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(want, nullptr, BLACK);
+  SDL_Surface *want = SDL_CreateRGBSurfaceWithFormat(0, frame_w, frame_h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(want, nullptr, black);
   SDL_Surface *logo = IMG_Load(MW_SOURCE_DIR "/data/SDL_logo.png");
   SDL_SetSurfaceBlendMode(logo, SDL_BLENDMODE_BLEND);
   SDL_Rect logo_box = {0, 80, 199, 99};
@@ -220,11 +220,11 @@ TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
     SDL_FreeSurface(text);
   }
 
-  const Pixels pixels = READBACK();
+  const Pixels pixels = read_back();
   int wrong = 0;
-  for (int y = 0; y < FRAME_H; ++y) {
-    for (int x = 0; x < FRAME_W; ++x) {
-      wrong += AT(pixels, x, y) !=
+  for (int y = 0; y < frame_h; ++y) {
+    for (int x = 0; x < frame_w; ++x) {
+      wrong += pixel_at(pixels, x, y) !=
                (static_cast<const Uint32 *>(want->pixels)[y * want->pitch / 4 + x] | 0xFF000000);
     }
   }
