@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "case_name.hpp"
 #include "frame_timing.hpp"
 
 namespace {
@@ -40,8 +41,7 @@ SDL_Event event_of_type(Uint32 type) {
 }
 
 SDL_Event window_event(SDL_WindowEventID id) {
-  SDL_Event e = event_of_type(SDL_WINDOWEVENT);
-  e.window.windowID = SDL_GetWindowID(WINDOW);
+  SDL_Event e = event_of_type(SDL_WINDOWEVENT);  // its window's ID is set once the window is there
   e.window.event = static_cast<Uint8>(id);
   return e;
 }
@@ -64,63 +64,79 @@ TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
   EXPECT_TRUE(LOOPGAME);
 }
 
-TEST(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesAll) {
-  constexpr Uint32 subsystems = 0x3231;  // timer, audio, video, joystick, haptic, game controller
-  const struct {
-    const char *audio_driver;
-    Uint32 running;
-  } cases[] = {{"dummy", subsystems | SDL_INIT_EVENTS},
-               // SDL_Init fails and takes back what it started; the window brings video up itself.
-               {"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.audio_driver);
-    SDL_setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
-    const int allocations = SDL_GetNumAllocations();
-    ASSERT_TRUE(start_up());
-    EXPECT_EQ(SDL_WasInit(0), c.running);
-    EXPECT_EQ(TTF_WasInit(), 1);
-    tear_down();
-    EXPECT_EQ(SDL_WasInit(0), 0u);
-    EXPECT_EQ(TTF_WasInit(), 0);
-    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL memory outlived the teardown";
-    EXPECT_EQ(WINDOW, nullptr);
-    EXPECT_EQ(RENDER, nullptr);
-    EXPECT_EQ(FONT, nullptr);
-    EXPECT_EQ(IMAGE, nullptr);
-  }
-  unsetenv("SDL_AUDIODRIVER");
+constexpr Uint32 subsystems = 0x3231;  // timer, audio, video, joystick, haptic, game controller
+
+struct AudioCase {
+  const char *what;  // the audio driver asked for
+  Uint32 running;
+};
+
+class StartUp : public ::testing::TestWithParam<AudioCase> {
+ protected:
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_P(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesAll) {
+  SDL_setenv("SDL_AUDIODRIVER", GetParam().what, 1);
+  const int allocations = SDL_GetNumAllocations();
+  ASSERT_TRUE(start_up());
+  EXPECT_EQ(SDL_WasInit(0), GetParam().running);
+  EXPECT_EQ(TTF_WasInit(), 1);
+  tear_down();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(TTF_WasInit(), 0);
+  EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL memory outlived the teardown";
+  EXPECT_EQ(WINDOW, nullptr);
+  EXPECT_EQ(RENDER, nullptr);
+  EXPECT_EQ(FONT, nullptr);
+  EXPECT_EQ(IMAGE, nullptr);
 }
 
-TEST_F(App, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
-  const struct {
-    const char *what;
-    SDL_Event event;
-    bool ends;
-  } cases[] = {
-      {"quit request", event_of_type(SDL_QUIT), true},
-      {"Escape key", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
-      {"Escape position under another layout", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q), true},
-      {"held Escape repeating", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
-      {"Escape symbol on another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE), false},
-      {"another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
-      {"Escape released", key_event(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
-      {"mouse motion", event_of_type(SDL_MOUSEMOTION), false},
-      {"mouse button", event_of_type(SDL_MOUSEBUTTONDOWN), false},
-      {"touch", event_of_type(SDL_FINGERDOWN), false},
-      {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), false},
-      {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what an earlier case left unread
-    LOOPGAME = true;
-    SDL_Event event = c.event;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    poll_events();
-    EXPECT_EQ(LOOPGAME, !c.ends);
-    EXPECT_EQ(queued(c.event.type), 0) << "the event was read";
+INSTANTIATE_TEST_SUITE_P(AudioDrivers, StartUp,
+                         ::testing::Values(AudioCase{"dummy", subsystems | SDL_INIT_EVENTS},
+                                           // SDL_Init fails and takes back what it started; the
+                                           // window brings video up itself.
+                                           AudioCase{"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}),
+                         NamedByWhat());
+
+struct EventCase {
+  const char *what;
+  SDL_Event event;
+  bool ends;
+};
+
+class Dispatch : public App, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(Dispatch, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
+  LOOPGAME = true;
+  SDL_Event event = GetParam().event;
+  if (event.type == SDL_WINDOWEVENT) {
+    event.window.windowID = SDL_GetWindowID(WINDOW);
   }
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  poll_events();
+  EXPECT_EQ(LOOPGAME, !GetParam().ends);
+  EXPECT_EQ(queued(event.type), 0) << "the event was read";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Dispatch,
+    ::testing::Values(
+        EventCase{"quit request", event_of_type(SDL_QUIT), true},
+        EventCase{"Escape key", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
+        EventCase{"Escape position under another layout", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q),
+                  true},
+        EventCase{"held Escape repeating", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
+        EventCase{"Escape symbol on another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE),
+                  false},
+        EventCase{"another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
+        EventCase{"Escape released", key_event(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
+        EventCase{"mouse motion", event_of_type(SDL_MOUSEMOTION), false},
+        EventCase{"mouse button", event_of_type(SDL_MOUSEBUTTONDOWN), false},
+        EventCase{"touch", event_of_type(SDL_FINGERDOWN), false},
+        EventCase{"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), false},
+        EventCase{"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false}),
+    NamedByWhat());
 
 TEST_F(App, AllQueuedEventsAreHandledBeforeTheFrame) {
   std::vector<SDL_Event> events = {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a),

@@ -11,6 +11,7 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "app.hpp"
+#include "case_name.hpp"
 #include "frame_pixels.hpp"
 #include "frame_timing.hpp"
 
@@ -35,10 +36,10 @@ class Drawing : public ::testing::Test {
     return pixels;
   }
 
-  // A texture of W by H pixels, all of one colour.
-  SDL_Texture *solid(int w, int h, Uint32 argb) {
+  // A texture of w by h pixels, all of one colour.
+  SDL_Texture *solid(int w, int h, Uint32 colour) {
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, argb);
+    SDL_FillRect(s, nullptr, colour);
     SDL_Texture *t = SDL_CreateTextureFromSurface(RENDER, s);
     SDL_FreeSurface(s);
     return t;
@@ -64,32 +65,38 @@ struct Glyphs {
   SDL_Surface *surface = nullptr;
 };
 
-TEST_F(Drawing, DrawFillsExactlyItsRectangleWhateverTheTextureSize) {
-  const struct {
-    int tex_w, tex_h;
-    SDL_Rect dest;
-  } cases[] = {{1, 1, {0, 80, 199, 99}},
-               {398, 198, {0, 80, 199, 99}},
-               {7, 3, {13, 5, 50, 200}},
-               {500, 600, {300, 470, 40, 40}}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.tex_w << "x" << c.tex_h);
-    SDL_RenderClear(RENDER);
-    SDL_Texture *tex = solid(c.tex_w, c.tex_h, blue);
-    DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
-    const Pixels pixels = read_back();
-    int wrong = 0;
-    for (int y = 0; y < frame_h; ++y) {
-      for (int x = 0; x < frame_w; ++x) {
-        const SDL_Point p = {x, y};
-        const Uint32 want = SDL_PointInRect(&p, &c.dest) ? blue : black;
-        wrong += pixel_at(pixels, x, y) != want;
-      }
+struct DrawCase {
+  const char *what;
+  int tex_w, tex_h;
+  SDL_Rect dest;
+};
+
+class DrawInto : public Drawing, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawInto, FillsExactlyItsRectangleWhateverTheTextureSize) {
+  const DrawCase &c = GetParam();
+  SDL_Texture *tex = solid(c.tex_w, c.tex_h, blue);
+  DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
+  const Pixels pixels = read_back();
+  int wrong = 0;
+  for (int y = 0; y < frame_h; ++y) {
+    for (int x = 0; x < frame_w; ++x) {
+      const SDL_Point p = {x, y};
+      const Uint32 want = SDL_PointInRect(&p, &c.dest) ? blue : black;
+      wrong += pixel_at(pixels, x, y) != want;
     }
-    EXPECT_EQ(wrong, 0);
-    SDL_DestroyTexture(tex);
   }
+  EXPECT_EQ(wrong, 0);
+  SDL_DestroyTexture(tex);
 }
+
+INSTANTIATE_TEST_SUITE_P(Textures, DrawInto,
+                         ::testing::Values(DrawCase{"1x1 into the logo's place", 1, 1, {0, 80, 199, 99}},
+                                           DrawCase{
+                                               "398x198 into the logo's place", 398, 198, {0, 80, 199, 99}},
+                                           DrawCase{"7x3 stretched tall", 7, 3, {13, 5, 50, 200}},
+                                           DrawCase{"500x600 over the corner", 500, 600, {300, 470, 40, 40}}),
+                         NamedByWhat());
 
 TEST_F(Drawing, DrawScalesTheWholePicture) {
   // A 2x2 picture stretched to 200x100: each quarter of the rectangle is one of its pixels.
@@ -109,57 +116,71 @@ TEST_F(Drawing, DrawScalesTheWholePicture) {
   SDL_DestroyTexture(tex);
 }
 
-TEST_F(Drawing, TextLandsAtItsPointAtNaturalSize) {
-  const struct {
-    const char *txt;
-    int x, y;
-  } cases[] = {{"SDL ON ANDROID", 100, 185},
-               {"FPS:1", 20, 20},
-               {"A much longer line of text than the window is wide", 0, 300},
-               {"\xC3\xA9", 40, 400}};  // Latin-1 bytes: two characters, where UTF-8 would read one
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.txt);
-    SDL_RenderClear(RENDER);
-    RENDERTEXT(c.txt, c.x, c.y, 255, 0, 0);
-    const Glyphs want(c.txt);
-    const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
-    const Pixels pixels = read_back();
-    int wrong = 0, inked = 0;
-    for (int y = 0; y < frame_h; ++y) {
-      for (int x = 0; x < frame_w; ++x) {
-        const SDL_Point p = {x, y};
-        const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
-        wrong += pixel_at(pixels, x, y) != (ink ? red : black);
-        inked += ink;
-      }
+struct TextCase {
+  const char *what;
+  const char *txt;
+  int x, y;
+};
+
+class TextAt : public Drawing, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextAt, LandsAtItsPointAtNaturalSize) {
+  const TextCase &c = GetParam();
+  RENDERTEXT(c.txt, c.x, c.y, 255, 0, 0);
+  const Glyphs want(c.txt);
+  const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
+  const Pixels pixels = read_back();
+  int wrong = 0, inked = 0;
+  for (int y = 0; y < frame_h; ++y) {
+    for (int x = 0; x < frame_w; ++x) {
+      const SDL_Point p = {x, y};
+      const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
+      wrong += pixel_at(pixels, x, y) != (ink ? red : black);
+      inked += ink;
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(inked, 0);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(inked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextAt,
+                         ::testing::Values(TextCase{"caption", "SDL ON ANDROID", 100, 185},
+                                           TextCase{"read-out", "FPS:1", 20, 20},
+                                           TextCase{"wider than the window",
+                                                    "A much longer line of text than the window is wide", 0,
+                                                    300},
+                                           // Latin-1 bytes: two characters, where UTF-8 would read one.
+                                           TextCase{"Latin-1", "\xC3\xA9", 40, 400}),
+                         NamedByWhat());
+
+struct ColourCase {
+  const char *what;
+  int r, g, b;
+  SDL_Color drawn;
+};
+
+class TextColour : public Drawing, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(TextColour, KeepsTheLowByteOfEachComponent) {
+  const ColourCase &c = GetParam();
+  const Glyphs shape("H");
+  RENDERTEXT("H", 0, 0, c.r, c.g, c.b);
+  const Pixels pixels = read_back();
+  for (int y = 0; y < shape.surface->h; ++y) {
+    for (int x = 0; x < shape.surface->w; ++x) {
+      const Uint32 want = shape.ink(x, y) ? argb(c.drawn) : black;
+      ASSERT_EQ(pixel_at(pixels, x, y), want) << x << "," << y;
+    }
   }
 }
 
-TEST_F(Drawing, TextColourKeepsTheLowByteOfEachComponent) {
-  const struct {
-    int r, g, b;
-    SDL_Color drawn;
-  } cases[] = {{255, 0, 0, {255, 0, 0, 255}},
-               {256, 511, 255, {0, 255, 255, 255}},
-               {511, 256, 0, {255, 0, 0, 255}},
-               {-1, 0x1FF00, 0x180, {255, 0, 128, 255}}};
-  const Glyphs shape("H");
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
-    SDL_RenderClear(RENDER);
-    RENDERTEXT("H", 0, 0, c.r, c.g, c.b);
-    const Pixels pixels = read_back();
-    for (int y = 0; y < shape.surface->h; ++y) {
-      for (int x = 0; x < shape.surface->w; ++x) {
-        const Uint32 want = shape.ink(x, y) ? argb(c.drawn) : black;
-        ASSERT_EQ(pixel_at(pixels, x, y), want) << x << "," << y;
-      }
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Components, TextColour,
+    ::testing::Values(ColourCase{"red", 255, 0, 0, {255, 0, 0, 255}},
+                      ColourCase{"r 256 g 511 b 255", 256, 511, 255, {0, 255, 255, 255}},
+                      ColourCase{"r 511 g 256 b 0", 511, 256, 0, {255, 0, 0, 255}},
+                      ColourCase{"r minus 1 g 0x1FF00 b 0x180", -1, 0x1FF00, 0x180, {255, 0, 128, 255}}),
+    NamedByWhat());
 
 TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
   SDL_Texture *backdrop = solid(1, 1, blue);

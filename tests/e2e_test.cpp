@@ -31,6 +31,7 @@
 
 #include "SDL_image.h"
 #include "app.hpp"
+#include "case_name.hpp"
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
 #include "frame_timing.hpp"
@@ -322,32 +323,42 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   EXPECT_EQ(program.stderr_text(), "");
 }
 
-TEST_F(EndToEnd, EveryWayOfAskingToQuitEndsItWithZero) {
-  const struct {
-    const char *how;
-    bool by_signal;  // a POSIX signal, which only this build's own program takes as a close request
-    void (*ask)(Screen &, Program &, Window);
-  } ways[] = {
-      {"Escape typed", false,
-       [](Screen &, Program &, Window window) { ASSERT_EQ(type_keys(window, "Escape"), 0); }},
-      {"the close button", false,
-       [](Screen &screen, Program &, Window window) { screen.request_close(window); }},
-      {"SIGTERM", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }},
-      {"Ctrl-C", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }},
-  };
-  for (const auto &way : ways) {
-    if (way.by_signal && !subject.native) {
-      continue;
-    }
-    SCOPED_TRACE(way.how);
-    Program program(subject.home);
-    const Window window = screen_.window_of(program.pid(), window_shows);
-    ASSERT_NE(window, 0u) << program.stderr_text();
-    way.ask(screen_, program, window);
-    EXPECT_EQ(program.exited(promptly), 0);
-    EXPECT_EQ(program.stderr_text(), "");
+struct QuitCase {
+  const char *what;
+  void (*ask)(Screen &, Program &, Window);
+  bool by_signal = false;  // a POSIX signal, which only this build's own program takes as a close request
+};
+
+class QuitRequest : public EndToEnd, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitRequest, EndsItWithZero) {
+  if (GetParam().by_signal && !subject.native) {
+    GTEST_SKIP() << "a POSIX signal reaches only this build's own program";
   }
+  Program program(subject.home);
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  GetParam().ask(screen_, program, window);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, QuitRequest,
+                         ::testing::Values(QuitCase{"Escape typed",
+                                                    [](Screen &, Program &, Window window) {
+                                                      ASSERT_EQ(type_keys(window, "Escape"), 0);
+                                                    }},
+                                           QuitCase{"the close button",
+                                                    [](Screen &screen, Program &, Window window) {
+                                                      screen.request_close(window);
+                                                    }}),
+                         NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(
+    OnLinux, QuitRequest,
+    ::testing::Values(
+        QuitCase{"SIGTERM", [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }, true},
+        QuitCase{"Ctrl-C", [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }, true}),
+    NamedByWhat());
 
 TEST_F(EndToEnd, OtherKeysDoNothing) {
   Program program(subject.home);
@@ -514,7 +525,7 @@ struct TextureSize {
   std::string text() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-const std::string refused_logo = "main_windows: cannot load logo " + subject.data + "SDL_logo.png: ";
+const std::string cannot_load_logo = "main_windows: cannot load logo " + subject.data + "SDL_logo.png: ";
 constexpr const char *too_large = " is larger than the largest texture, ";
 
 // The largest texture the program's own renderer takes: this build's on this
@@ -530,7 +541,7 @@ TextureSize programs_largest_texture() {
     Program program(folder.path());
     program.exited(fails_promptly);
     const std::string said = program.stderr_text();
-    const std::string expected = refused_logo + TextureSize{png_most, png_most}.text() + too_large;
+    const std::string expected = cannot_load_logo + TextureSize{png_most, png_most}.text() + too_large;
     TextureSize size;
     char end = 0;
     if (said.rfind(expected, 0) != 0 ||
@@ -570,217 +581,241 @@ void write_real_png(const Folder &folder, uint32_t w, uint32_t h) {
   SDL_FreeSurface(surface);
 }
 
-TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
-  constexpr const char *font_file = "pf_ronda_seven.ttf";
-  constexpr const char *logo_file = "SDL_logo.png";
-  const std::string font = "main_windows: cannot open font " + subject.data + "pf_ronda_seven.ttf: ";
-  const std::string logo = "main_windows: cannot load logo " + subject.data + "SDL_logo.png: ";
-  const std::string cut_short = font + "the file is cut short\n";
-  const std::string largest = programs_largest_texture().text();
-  const struct {
-    const char *what;
-    void (*lay_out)(Folder &);
-    std::string said;
-    Environment env = {};
-    void (*before)() = nullptr;
-    // This build's alone: Windows has no FIFOs (Wine shows one as no file at
-    // all) and its SDL loads no libGL.
-    bool linux_only = false;
-    std::chrono::milliseconds within = fails_promptly;
-  } cases[] = {
-      {"no data folder here or with the program", [](Folder &) {}, font + "No such file or directory\n"},
-      {"font missing", [](Folder &f) { f.copy(logo_file); }, font + "No such file or directory\n"},
-      {"font a pipe",
-       [](Folder &f) {
-         f.make_fifo(font_file);
-         f.copy(logo_file);
-       },
-       font + "not a regular file\n",
-       {},
-       nullptr,
-       true},
-      {"font a folder", [](Folder &f) { f.make_folder(font_file); }, font + "not a regular file\n"},
-      {"font not a font",
-       [](Folder &f) {
-         f.write(font_file, "not a font\n");
-         f.copy(logo_file);
-       },
-       font + "Couldn't load font file\n"},
-      {"font cut inside its table directory", [](Folder &f) { lay_out_font(f, font_bytes(20)); }, cut_short},
-      {"font cut to 1000 bytes", [](Folder &f) { lay_out_font(f, font_bytes(1000)); }, cut_short},
-      {"font cut to 4274 bytes", [](Folder &f) { lay_out_font(f, font_bytes(4274)); }, cut_short},
-      {"font without its last byte", [](Folder &f) { lay_out_font(f, font_bytes(font_bytes().size() - 1)); },
-       cut_short},
-      {"font with a table past 4 GiB", [](Folder &f) { lay_out_font(f, font_with_wrapping_table()); },
-       cut_short},
-      // The font library opens these, and then draws nothing or boxes.
-      {.what = "font collection cut short",
-       .lay_out = [](Folder &f) { lay_out_font(f, font_as_collection().substr(0, 4000)); },
-       .said = cut_short,
-       .within = at_once},
-      {.what = "font of version 0x00020000 cut short",
-       .lay_out = [](Folder &f) { lay_out_font(f, std::string("\0\2\0\0", 4) + font_bytes(4000).substr(4)); },
-       .said = cut_short,
-       .within = at_once},
-      {.what = "font with loca laid over glyf",
-       .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
-       .said = font + "the font cannot draw \"S\"\n",
-       .within = at_once},
-      {.what = "font with glyf of length 0",
-       .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
-       .said = font + "the font cannot draw \"S\"\n",
-       .within = at_once},
-      {"logo missing", [](Folder &f) { f.copy(font_file); }, logo + "No such file or directory\n"},
-      {"logo a pipe",
-       [](Folder &f) {
-         f.copy(font_file);
-         f.make_fifo(logo_file);
-       },
-       logo + "not a regular file\n",
-       {},
-       nullptr,
-       true},
-      {"logo not a picture",
-       [](Folder &f) {
-         f.copy(font_file);
-         f.write(logo_file, "not a picture\n");
-       },
-       logo + "not a PNG file\n"},
-      // libpng loops for ever on a chunk that runs past the end of the file.
-      {.what = "logo cut short just after a small chunk's start",
-       .lay_out = [](Folder &f) { lay_out_logo(f, logo_bytes().substr(0, 33) + be32(4) + "gAMA"); },
-       .said = logo + "the file is cut short\n",
-       .within = at_once},
-      {.what = "logo cut inside IHDR",
-       .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IHDR")); },
-       .said = logo + "the file is cut short\n",
-       .within = at_once},
-      {.what = "logo cut inside IDAT",
-       .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IDAT")); },
-       .said = logo + "the file is cut short\n",
-       .within = at_once},
-      {.what = "logo cut inside IEND",
-       .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IEND")); },
-       .said = logo + "the file is cut short\n",
-       .within = at_once},
-      {.what = "logo with a bad checksum in IHDR",
-       .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_bad_checksum("IHDR")); },
-       .said = logo + "chunk IHDR is damaged\n",
-       .within = at_once},
-      // libpng only warns of it, on stderr, and the program would start.
-      {.what = "logo with a bad checksum in an ancillary chunk",
-       .lay_out =
-           [](Folder &f) {
-             std::string text = png_chunk("tEXt", std::string("Comment\0damaged", 15));
-             text.back() = static_cast<char>(text.back() + 1);
-             lay_out_logo(f, logo_with_chunk(text));
-           },
-       .said = logo + "chunk tEXt is damaged\n",
-       .within = at_once},
-      // The image library decodes these by their content, whatever their name
-      // says, and would spend gigabytes on them, or crash.
-      {.what = "logo a JPEG file",
-       .lay_out =
-           [](Folder &f) {
-             // Start of image, then a frame of 65000x65000 in three components, then its end.
-             constexpr char jpeg[] =
-                 "\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03"
-                 "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
-             lay_out_logo(f, std::string(jpeg, sizeof jpeg - 1));
-           },
-       .said = logo + "not a PNG file\n",
-       .within = at_once},
-      {.what = "logo an SVG file",
-       .lay_out =
-           [](Folder &f) {
-             lay_out_logo(f,
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
-           },
-       .said = logo + "not a PNG file\n",
-       .within = at_once},
-      {"logo of 65536x65536",
-       [](Folder &f) {
-         f.copy(font_file);
-         f.write(logo_file, png_header(65536, 65536));
-       },
-       logo + "65536x65536 is larger than the largest texture, " + largest + "\n"},
-      // SDL_Init fails on it too, and the window only for that same reason.
-      {"no such video driver",
-       [](Folder &) {},
-       "main_windows: cannot create the window and its renderer: bogus not available\n",
-       {{"SDL_VIDEODRIVER", "bogus"}}},
-      // SDL_Init fails on the sound, the window on the missing libGL: the one to fix first.
-      {"no libGL after no sound",
-       [](Folder &) {},
-       "main_windows: cannot create the window and its renderer: Failed loading /no/such/libGL.so.1: "
-       "/no/such/libGL.so.1: cannot open shared object file: No such file or directory "
-       "(after SDL_Init failed: Audio target 'no-such-driver' not available)\n",
-       {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
-       nullptr,
-       true},
-      // The Wayland client library, which SDL tries next, would complain of
-      // the missing runtime folder first.
-      {"no display and no XDG_RUNTIME_DIR",
-       [](Folder &) {},
-       "main_windows: no display found: SDL fell back to its offscreen video driver\n",
-       {{"DISPLAY", std::nullopt},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        {"SDL_VIDEODRIVER", std::nullopt},
-        {"XDG_RUNTIME_DIR", std::nullopt}},
-       nullptr,
-       true},
-      // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
-      {"stderr closed", [](Folder &f) { f.copy(logo_file); }, "", {}, [] { close(STDERR_FILENO); }},
-  };
-  for (const auto &c : cases) {
-    if (c.linux_only && !subject.native) {
-      continue;
-    }
-    SCOPED_TRACE(c.what);
-    Folder folder;
-    c.lay_out(folder);
-    Program program(folder.path(), c.env, c.before);
-    EXPECT_EQ(program.exited(c.within), 1);
-    EXPECT_EQ(program.stderr_text(), c.said);
-  }
+constexpr const char *font_file = "pf_ronda_seven.ttf";
+constexpr const char *logo_file = "SDL_logo.png";
+const std::string cannot_open_font =
+    "main_windows: cannot open font " + subject.data + "pf_ronda_seven.ttf: ";
+const std::string cut_short = cannot_open_font + "the file is cut short\n";
+
+struct FailureCase {
+  const char *what;
+  void (*lay_out)(Folder &);
+  std::string said;
+  Environment env = {};
+  void (*before)() = nullptr;
+  // This build's alone: Windows has no FIFOs (Wine shows one as no file at
+  // all) and its SDL loads no libGL.
+  bool linux_only = false;
+  std::chrono::milliseconds within = fails_promptly;
+  // The line goes on with the largest texture's size, which only the program can tell.
+  bool then_largest_texture = false;
+};
+
+const FailureCase failure_cases[] = {
+    {"no data folder here or with the program", [](Folder &) {},
+     cannot_open_font + "No such file or directory\n"},
+    {"font missing", [](Folder &f) { f.copy(logo_file); }, cannot_open_font + "No such file or directory\n"},
+    {"font a pipe",
+     [](Folder &f) {
+       f.make_fifo(font_file);
+       f.copy(logo_file);
+     },
+     cannot_open_font + "not a regular file\n",
+     {},
+     nullptr,
+     true},
+    {"font a folder", [](Folder &f) { f.make_folder(font_file); }, cannot_open_font + "not a regular file\n"},
+    {"font not a font",
+     [](Folder &f) {
+       f.write(font_file, "not a font\n");
+       f.copy(logo_file);
+     },
+     cannot_open_font + "Couldn't load font file\n"},
+    {"font cut inside its table directory", [](Folder &f) { lay_out_font(f, font_bytes(20)); }, cut_short},
+    {"font cut to 1000 bytes", [](Folder &f) { lay_out_font(f, font_bytes(1000)); }, cut_short},
+    {"font cut to 4274 bytes", [](Folder &f) { lay_out_font(f, font_bytes(4274)); }, cut_short},
+    {"font without its last byte", [](Folder &f) { lay_out_font(f, font_bytes(font_bytes().size() - 1)); },
+     cut_short},
+    {"font with a table past 4 GiB", [](Folder &f) { lay_out_font(f, font_with_wrapping_table()); },
+     cut_short},
+    // The font library opens these, and then draws nothing or boxes.
+    {.what = "font collection cut short",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_as_collection().substr(0, 4000)); },
+     .said = cut_short,
+     .within = at_once},
+    {.what = "font of version 0x00020000 cut short",
+     .lay_out = [](Folder &f) { lay_out_font(f, std::string("\0\2\0\0", 4) + font_bytes(4000).substr(4)); },
+     .said = cut_short,
+     .within = at_once},
+    {.what = "font with loca laid over glyf",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
+     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .within = at_once},
+    {.what = "font with glyf of length 0",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
+     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .within = at_once},
+    {"logo missing", [](Folder &f) { f.copy(font_file); }, cannot_load_logo + "No such file or directory\n"},
+    {"logo a pipe",
+     [](Folder &f) {
+       f.copy(font_file);
+       f.make_fifo(logo_file);
+     },
+     cannot_load_logo + "not a regular file\n",
+     {},
+     nullptr,
+     true},
+    {"logo not a picture",
+     [](Folder &f) {
+       f.copy(font_file);
+       f.write(logo_file, "not a picture\n");
+     },
+     cannot_load_logo + "not a PNG file\n"},
+    // libpng loops for ever on a chunk that runs past the end of the file.
+    {.what = "logo cut short just after a small chunk's start",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_bytes().substr(0, 33) + be32(4) + "gAMA"); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IHDR")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IDAT",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IDAT")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IEND",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IEND")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo with a bad checksum in IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_bad_checksum("IHDR")); },
+     .said = cannot_load_logo + "chunk IHDR is damaged\n",
+     .within = at_once},
+    // libpng only warns of it, on stderr, and the program would start.
+    {.what = "logo with a bad checksum in an ancillary chunk",
+     .lay_out =
+         [](Folder &f) {
+           std::string text = png_chunk("tEXt", std::string("Comment\0damaged", 15));
+           text.back() = static_cast<char>(text.back() + 1);
+           lay_out_logo(f, logo_with_chunk(text));
+         },
+     .said = cannot_load_logo + "chunk tEXt is damaged\n",
+     .within = at_once},
+    // The image library decodes these by their content, whatever their name
+    // says, and would spend gigabytes on them, or crash.
+    {.what = "logo a JPEG file",
+     .lay_out =
+         [](Folder &f) {
+           // Start of image, then a frame of 65000x65000 in three components, then its end.
+           constexpr char jpeg[] =
+               "\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03"
+               "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
+           lay_out_logo(f, std::string(jpeg, sizeof jpeg - 1));
+         },
+     .said = cannot_load_logo + "not a PNG file\n",
+     .within = at_once},
+    {.what = "logo an SVG file",
+     .lay_out =
+         [](Folder &f) {
+           lay_out_logo(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
+         },
+     .said = cannot_load_logo + "not a PNG file\n",
+     .within = at_once},
+    {.what = "logo of 65536x65536",
+     .lay_out =
+         [](Folder &f) {
+           f.copy(font_file);
+           f.write(logo_file, png_header(65536, 65536));
+         },
+     .said = cannot_load_logo + "65536x65536 is larger than the largest texture, ",
+     .then_largest_texture = true},
+    // SDL_Init fails on it too, and the window only for that same reason.
+    {"no such video driver",
+     [](Folder &) {},
+     "main_windows: cannot create the window and its renderer: bogus not available\n",
+     {{"SDL_VIDEODRIVER", "bogus"}}},
+    // SDL_Init fails on the sound, the window on the missing libGL: the one to fix first.
+    {"no libGL after no sound",
+     [](Folder &) {},
+     "main_windows: cannot create the window and its renderer: Failed loading /no/such/libGL.so.1: "
+     "/no/such/libGL.so.1: cannot open shared object file: No such file or directory "
+     "(after SDL_Init failed: Audio target 'no-such-driver' not available)\n",
+     {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
+     nullptr,
+     true},
+    // The Wayland client library, which SDL tries next, would complain of
+    // the missing runtime folder first.
+    {"no display and no XDG_RUNTIME_DIR",
+     [](Folder &) {},
+     "main_windows: no display found: SDL fell back to its offscreen video driver\n",
+     {{"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"SDL_VIDEODRIVER", std::nullopt},
+      {"XDG_RUNTIME_DIR", std::nullopt}},
+     nullptr,
+     true},
+    // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
+    {"stderr closed", [](Folder &f) { f.copy(logo_file); }, "", {}, [] { close(STDERR_FILENO); }},
+};
+
+std::vector<FailureCase> failure_cases_where(bool linux_only) {
+  std::vector<FailureCase> picked;
+  std::copy_if(std::begin(failure_cases), std::end(failure_cases), std::back_inserter(picked),
+               [linux_only](const FailureCase &c) { return c.linux_only == linux_only; });
+  return picked;
 }
 
-TEST_F(EndToEnd, ValidVariantsOfTheDataFilesStartAsTheOriginalsDo) {
-  // Made from data/ by make_data_variants.py at build time.
-  const struct {
-    const char *variant;
-    const char *in_place_of;
-  } variants[] = {
-      {"pf_ronda_seven.ttc", "pf_ronda_seven.ttf"},      {"pf_ronda_seven.woff", "pf_ronda_seven.ttf"},
-      {"SDL_logo_interlaced.png", "SDL_logo.png"},       {"SDL_logo_16_bit.png", "SDL_logo.png"},
-      {"SDL_logo_ancillary_chunks.png", "SDL_logo.png"},
-  };
+class StartUpFailure : public EndToEnd, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
+  const FailureCase &c = GetParam();
+  if (c.linux_only && !subject.native) {
+    GTEST_SKIP() << "this build's own";
+  }
+  const std::string said =
+      c.then_largest_texture ? c.said + programs_largest_texture().text() + "\n" : c.said;
+  Folder folder;
+  c.lay_out(folder);
+  Program program(folder.path(), c.env, c.before);
+  EXPECT_EQ(program.exited(c.within), 1);
+  EXPECT_EQ(program.stderr_text(), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, StartUpFailure, ::testing::ValuesIn(failure_cases_where(false)),
+                         NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(OnLinux, StartUpFailure, ::testing::ValuesIn(failure_cases_where(true)),
+                         NamedByWhat());
+
+struct VariantCase {
+  const char *what;  // the variant, made from data/ by make_data_variants.py at build time
+  const char *in_place_of;
+};
+
+class ValidVariant : public EndToEnd, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(ValidVariant, StartsAsTheOriginalDoes) {
   const Pixels want = reference_frame(8);
   ASSERT_FALSE(want.empty()) << SDL_GetError();
-  for (const auto &v : variants) {
-    SCOPED_TRACE(v.variant);
-    Folder folder;
-    folder.copy("pf_ronda_seven.ttf");
-    folder.copy("SDL_logo.png");
-    fs::copy_file(fs::path(MW_DATA_VARIANTS) / v.variant, folder.path() / "data" / v.in_place_of,
-                  fs::copy_options::overwrite_existing);
-    Program program(folder.path());
-    const Window window = screen_.window_of(program.pid(), window_shows);
-    ASSERT_NE(window, 0u) << program.stderr_text();
-    // The first frame may not be presented yet when the window shows.
-    FrameCheck check = check_frame(screen_.pixels_of(window), want);
-    for (auto until = std::chrono::steady_clock::now() + window_shows;
-         !check.matches() && std::chrono::steady_clock::now() < until;) {
-      std::this_thread::sleep_for(100ms);
-      check = check_frame(screen_.pixels_of(window), want);
-    }
-    EXPECT_EQ(check.wrong, 0);
-    EXPECT_GT(check.magenta_digits, 0);
-    ASSERT_EQ(type_keys(window, "Escape"), 0);
-    EXPECT_EQ(program.exited(promptly), 0);
-    EXPECT_EQ(program.stderr_text(), "");
+  Folder folder;
+  folder.copy("pf_ronda_seven.ttf");
+  folder.copy("SDL_logo.png");
+  fs::copy_file(fs::path(MW_DATA_VARIANTS) / GetParam().what, folder.path() / "data" / GetParam().in_place_of,
+                fs::copy_options::overwrite_existing);
+  Program program(folder.path());
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  // The first frame may not be presented yet when the window shows.
+  FrameCheck check = check_frame(screen_.pixels_of(window), want);
+  for (auto until = std::chrono::steady_clock::now() + window_shows;
+       !check.matches() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(100ms);
+    check = check_frame(screen_.pixels_of(window), want);
   }
+  EXPECT_EQ(check.wrong, 0);
+  EXPECT_GT(check.magenta_digits, 0);
+  ASSERT_EQ(type_keys(window, "Escape"), 0);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, ValidVariant,
+                         ::testing::Values(VariantCase{"pf_ronda_seven.ttc", "pf_ronda_seven.ttf"},
+                                           VariantCase{"pf_ronda_seven.woff", "pf_ronda_seven.ttf"},
+                                           VariantCase{"SDL_logo_interlaced.png", "SDL_logo.png"},
+                                           VariantCase{"SDL_logo_16_bit.png", "SDL_logo.png"},
+                                           VariantCase{"SDL_logo_ancillary_chunks.png", "SDL_logo.png"}),
+                         NamedByWhat());
 
 // The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
 // 32768 on many GPUs): a logo one pixel wider or taller than the largest
@@ -800,7 +835,7 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
     folder.write("SDL_logo.png", png_header(logo.w, logo.h));
     Program program(folder.path());
     EXPECT_EQ(program.exited(fails_promptly), 1);
-    EXPECT_EQ(program.stderr_text(), refused_logo + logo.text() + too_large + largest.text() + "\n");
+    EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + too_large + largest.text() + "\n");
   }
   for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
     SCOPED_TRACE(logo.text());

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "case_name.hpp"
+
 namespace {
 
 struct Frame {
@@ -13,7 +15,7 @@ struct Frame {
 };
 
 struct Sequence {
-  const char *name;
+  const char *what;
   Uint32 window_start;  // 0: the program has just started
   std::vector<Frame> frames;
 };
@@ -43,16 +45,17 @@ const Sequence sequences[] = {
 };
 // clang-format on
 
-TEST(FrameCounter, ReadOutFollowsTheTickSequence) {
-  for (const Sequence &sequence : sequences) {
-    SCOPED_TRACE(sequence.name);
-    reset_counter(sequence.window_start);
-    for (const Frame &frame : sequence.frames) {
-      count_frame(frame.tick);
-      EXPECT_EQ(GETFPS(), frame.shown) << "at tick " << frame.tick;
-    }
+class TickSequence : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(TickSequence, ReadOutFollowsTheTicks) {
+  reset_counter(GetParam().window_start);
+  for (const Frame &frame : GetParam().frames) {
+    count_frame(frame.tick);
+    EXPECT_EQ(GETFPS(), frame.shown) << "at tick " << frame.tick;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameCounter, TickSequence, ::testing::ValuesIn(sequences), NamedByWhat());
 
 TEST(FrameCounter, ClosingAWindowStartsTheNextAtThatFrame) {
   reset_counter(0);
