@@ -596,9 +596,9 @@ struct FailureCase {
   // This build's alone: Windows has no FIFOs (Wine shows one as no file at
   // all) and its SDL loads no libGL.
   bool linux_only = false;
-  std::chrono::milliseconds within = fails_promptly;
   // The line goes on with the largest texture's size, which only the program can tell.
   bool then_largest_texture = false;
+  std::chrono::milliseconds within = fails_promptly;
 };
 
 const FailureCase failure_cases[] = {
