@@ -1,6 +1,6 @@
 // What a frame of main_windows costs against the bare SDL and SDL_ttf calls
 // it has to make, and whether a long run holds on to memory. Both draw on
-// SDL's software renderer over a 320x480 memory surface, the frame the tests
+// SDL's software renderer over a window-sized memory surface, the frame the tests
 // draw on, so the clock sees the drawing itself: no display, no GPU driver,
 // no vsync.
 //
@@ -41,6 +41,10 @@ bool frame_ready(benchmark::State &state) {
   return true;
 }
 
+SDL_Color rgb(int r, int g, int b) {
+  return {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), SDL_ALPHA_OPAQUE};
+}
+
 // Every SDL and SDL_ttf call run_frame makes, in the same order and with the
 // same arguments, and nothing of the program's. readout stands in for the
 // frame count, so the read-out is built as the program builds it and is as
@@ -50,7 +54,7 @@ void bare_frame(int32_t readout) {
   TTF_Font *const font = FONT;
   benchmark::DoNotOptimize(SDL_GetTicks());
   SDL_RenderClear(render);
-  const SDL_Rect logo = {0, 80, 199, 99};
+  const SDL_Rect logo = {logo_x, logo_y, logo_w, logo_h};
   SDL_RenderCopy(render, IMAGE, nullptr, &logo);
   const auto text = [render, font](const char *txt, int x, int y, SDL_Color colour) {
     SDL_Surface *surf = TTF_RenderText_Blended(font, txt, colour);
@@ -63,9 +67,9 @@ void bare_frame(int32_t readout) {
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(surf);
   };
-  text("SDL ON ANDROID", 100, 185, {255, 0, 0, 255});
+  text(caption, caption_x, caption_y, rgb(caption_r, caption_g, caption_b));
   const std::string fps = "FPS:" + std::to_string(readout);
-  text(fps.c_str(), 20, 20, {255, 0, 255, 255});
+  text(fps.c_str(), readout_x, readout_y, rgb(readout_r, readout_g, readout_b));
   SDL_RenderPresent(render);
 }
 

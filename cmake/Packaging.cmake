@@ -43,7 +43,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
 endif()
 
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
-install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
+install(FILES data/${MW_LOOK_font_file} data/${MW_LOOK_logo_file} DESTINATION ${MW_DATA_DIR}/data)
 # Text files for Windows with CR LF line ends, which Notepad before
 # Windows 10 1809 needs to show more than one line.
 function(mw_crlf source output)

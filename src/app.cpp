@@ -14,6 +14,7 @@
 #include "drawing.hpp"
 #include "files.hpp"
 #include "frame_timing.hpp"
+#include "look.hpp"
 #include "wayland_log.hpp"
 
 SDL_Window *WINDOW = nullptr;
@@ -27,13 +28,7 @@ namespace {
 
 constexpr Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
                               SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
-constexpr int window_width = 320;
-constexpr int window_height = 480;
 constexpr Uint32 window_flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-constexpr const char *font_file = "pf_ronda_seven.ttf";
-constexpr int font_points = 18;
-constexpr const char *logo_file = "SDL_logo.png";
-constexpr const char *caption = "SDL ON ANDROID";
 
 // What start-up could not have, and why.
 struct Failure {
@@ -240,8 +235,8 @@ void poll_events() {
 void run_frame() {
   TIMERUPDATE();
   SDL_RenderClear(RENDER);
-  DRAW(IMAGE, 0, 80, 199, 99);
-  RENDERTEXT(caption, 100, 185, 255, 0, 0);
+  DRAW(IMAGE, logo_x, logo_y, logo_w, logo_h);
+  RENDERTEXT(caption, caption_x, caption_y, caption_r, caption_g, caption_b);
   draw_fps();
   SDL_RenderPresent(RENDER);
 }

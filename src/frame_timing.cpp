@@ -3,6 +3,7 @@
 #include "frame_timing.hpp"
 
 #include "drawing.hpp"
+#include "look.hpp"
 
 int32_t TIME_ = 0;
 int32_t MS_PREV_ = 0;
@@ -39,4 +40,4 @@ int32_t GETFPS() { return LASTFPSCOUNT > FPSCOUNT ? LASTFPSCOUNT : FPSCOUNT; }
 
 std::string fps_text() { return "FPS:" + std::to_string(GETFPS()); }
 
-void draw_fps() { RENDERTEXT(fps_text(), 20, 20, 255, 0, 255); }
+void draw_fps() { RENDERTEXT(fps_text(), readout_x, readout_y, readout_r, readout_g, readout_b); }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "case_name.hpp"
 #include "frame_timing.hpp"
+#include "look.hpp"
 
 namespace {
 
@@ -48,11 +50,38 @@ SDL_Event window_event(SDL_WindowEventID id) {
 
 int queued(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
 
+// The one place of these values is src/look.hpp, which everything else takes
+// them from; here alone they are written out, so that a change there is a
+// change here too, made on purpose.
+TEST_F(App, ShowsTheDescribedWindowFromTheDescribedFiles) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(WINDOW, &w, &h);
+  EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), "320x480");
+  EXPECT_STREQ(caption, "SDL ON ANDROID");
+  EXPECT_STREQ(font_file, "pf_ronda_seven.ttf");
+  EXPECT_STREQ(logo_file, "SDL_logo.png");
+  EXPECT_EQ(font_points, 18);
+  // The font the program opened is that file at 18 points: it sets the caption alike.
+  TTF_Font *described = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+  ASSERT_NE(described, nullptr) << SDL_GetError();
+  int opened_w = 0, opened_h = 0, described_w = 0, described_h = 0;
+  TTF_SizeText(FONT, "SDL ON ANDROID", &opened_w, &opened_h);
+  TTF_SizeText(described, "SDL ON ANDROID", &described_w, &described_h);
+  TTF_CloseFont(described);
+  EXPECT_EQ(opened_w, described_w);
+  EXPECT_EQ(opened_h, described_h);
+  SDL_RWops *logo = SDL_RWFromFile(MW_SOURCE_DIR "/data/SDL_logo.png", "rb");
+  EXPECT_NE(logo, nullptr) << SDL_GetError();
+  if (logo != nullptr) {
+    SDL_RWclose(logo);
+  }
+}
+
 TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
   int w = 0, h = 0;
   SDL_GetWindowSize(WINDOW, &w, &h);
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 480);
+  EXPECT_EQ(w, window_width);
+  EXPECT_EQ(h, window_height);
   EXPECT_STREQ(SDL_GetWindowTitle(WINDOW), "");
   // Shown and OpenGL it would be anyway, with SDL's default renderer on Linux.
   EXPECT_FALSE(SDL_GetWindowFlags(WINDOW) & SDL_WINDOW_RESIZABLE);

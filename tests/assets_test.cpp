@@ -13,13 +13,13 @@
 #include "SDL.h"
 #include "SDL_image.h"
 #include "SDL_ttf.h"
+#include "look.hpp"
 
 namespace {
 
-const std::string font_path = std::string(MW_SOURCE_DIR) + "/data/pf_ronda_seven.ttf";
-const std::string logo_path = std::string(MW_SOURCE_DIR) + "/data/SDL_logo.png";
+const std::string font_path = std::string(MW_SOURCE_DIR) + "/data/" + font_file;
+const std::string logo_path = std::string(MW_SOURCE_DIR) + "/data/" + logo_file;
 
-constexpr int point_size = 18;
 constexpr int font_pixel = 2;                  // screen pixels per font pixel at 18 points
 constexpr int ascent = 7 * font_pixel;         // cap height and ascender
 constexpr int descent = 2 * font_pixel;        // room below the baseline
@@ -89,7 +89,7 @@ class AssetFont : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-    font_ = TTF_OpenFont(font_path.c_str(), point_size);
+    font_ = TTF_OpenFont(font_path.c_str(), font_points);
     ASSERT_NE(font_, nullptr) << font_path << ": " << TTF_GetError();
   }
   void TearDown() override {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Strings, AssetText,
                          ::testing::Values(
                              // The program's own caption and read-out: capitals and digits fill
                              // exactly the 14 rows above the baseline.
-                             TextCase{"Caption", "SDL ON ANDROID", 0, ascent - 1},
+                             TextCase{"Caption", caption, 0, ascent - 1},
                              TextCase{"ReadOut", "FPS:0123456789", 0, ascent - 1},
                              // x-height letters start 2 font pixels down; descenders use the
                              // whole height.

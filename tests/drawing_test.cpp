@@ -21,6 +21,10 @@ constexpr Uint32 black = 0xFF000000;
 constexpr Uint32 red = 0xFFFF0000;
 constexpr Uint32 blue = 0xFF0000FF;
 
+SDL_Color rgb(int r, int g, int b) {
+  return {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), SDL_ALPHA_OPAQUE};
+}
+
 Uint32 argb(SDL_Color c) { return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b}; }
 
 class Drawing : public ::testing::Test {
@@ -79,8 +83,8 @@ TEST_P(DrawInto, FillsExactlyItsRectangleWhateverTheTextureSize) {
   DRAW(tex, c.dest.x, c.dest.y, c.dest.w, c.dest.h);
   const Pixels pixels = read_back();
   int wrong = 0;
-  for (int y = 0; y < frame_h; ++y) {
-    for (int x = 0; x < frame_w; ++x) {
+  for (int y = 0; y < window_height; ++y) {
+    for (int x = 0; x < window_width; ++x) {
       const SDL_Point p = {x, y};
       const Uint32 want = SDL_PointInRect(&p, &c.dest) ? blue : black;
       wrong += pixel_at(pixels, x, y) != want;
@@ -90,13 +94,13 @@ TEST_P(DrawInto, FillsExactlyItsRectangleWhateverTheTextureSize) {
   SDL_DestroyTexture(tex);
 }
 
-INSTANTIATE_TEST_SUITE_P(Textures, DrawInto,
-                         ::testing::Values(DrawCase{"1x1 into the logo's place", 1, 1, {0, 80, 199, 99}},
-                                           DrawCase{
-                                               "398x198 into the logo's place", 398, 198, {0, 80, 199, 99}},
-                                           DrawCase{"7x3 stretched tall", 7, 3, {13, 5, 50, 200}},
-                                           DrawCase{"500x600 over the corner", 500, 600, {300, 470, 40, 40}}),
-                         NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Textures, DrawInto,
+    ::testing::Values(DrawCase{"1x1 into the logo's place", 1, 1, {logo_x, logo_y, logo_w, logo_h}},
+                      DrawCase{"398x198 into the logo's place", 398, 198, {logo_x, logo_y, logo_w, logo_h}},
+                      DrawCase{"7x3 stretched tall", 7, 3, {13, 5, 50, 200}},
+                      DrawCase{"500x600 over the corner", 500, 600, {300, 470, 40, 40}}),
+    NamedByWhat());
 
 TEST_F(Drawing, DrawScalesTheWholePicture) {
   // A 2x2 picture stretched to 200x100: each quarter of the rectangle is one of its pixels.
@@ -131,8 +135,8 @@ TEST_P(TextAt, LandsAtItsPointAtNaturalSize) {
   const SDL_Rect box = {c.x, c.y, want.surface->w, want.surface->h};
   const Pixels pixels = read_back();
   int wrong = 0, inked = 0;
-  for (int y = 0; y < frame_h; ++y) {
-    for (int x = 0; x < frame_w; ++x) {
+  for (int y = 0; y < window_height; ++y) {
+    for (int x = 0; x < window_width; ++x) {
       const SDL_Point p = {x, y};
       const bool ink = SDL_PointInRect(&p, &box) && want.ink(x - c.x, y - c.y);
       wrong += pixel_at(pixels, x, y) != (ink ? red : black);
@@ -144,8 +148,8 @@ TEST_P(TextAt, LandsAtItsPointAtNaturalSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextAt,
-                         ::testing::Values(TextCase{"caption", "SDL ON ANDROID", 100, 185},
-                                           TextCase{"read-out", "FPS:1", 20, 20},
+                         ::testing::Values(TextCase{"caption", caption, caption_x, caption_y},
+                                           TextCase{"read-out", "FPS:1", readout_x, readout_y},
                                            TextCase{"wider than the window",
                                                     "A much longer line of text than the window is wide", 0,
                                                     300},
@@ -184,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
   SDL_Texture *backdrop = solid(1, 1, blue);
-  DRAW(backdrop, 0, 0, frame_w, frame_h);
-  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);
-  const Glyphs want("SDL ON ANDROID");
+  DRAW(backdrop, 0, 0, window_width, window_height);
+  RENDERTEXT(caption, caption_x, caption_y, 255, 0, 0);
+  const Glyphs want(caption);
   const Pixels pixels = read_back();
   for (int y = 0; y < want.surface->h; ++y) {
     for (int x = 0; x < want.surface->w; ++x) {
@@ -199,7 +203,7 @@ TEST_F(Drawing, TextBlendsOverWhatWasDrawnBefore) {
 TEST_F(Drawing, TextLeavesNoSurfaceOrTextureBehind) {
   const auto frames = [this] {
     for (int i = 0; i < 100; ++i) {
-      RENDERTEXT("FPS:" + std::to_string(i), 20, 20, 255, 0, 255);
+      RENDERTEXT("FPS:" + std::to_string(i), readout_x, readout_y, 255, 0, 255);
     }
     read_back();
   };
@@ -214,27 +218,29 @@ TEST_F(Drawing, TextWithNothingToDrawDrawsNothing) {
   RENDERTEXT("", 20, 20, 255, 0, 255);  // SDL_ttf gives no surface for an empty text
   TTF_CloseFont(FONT);
   FONT = nullptr;
-  RENDERTEXT("SDL ON ANDROID", 100, 185, 255, 0, 0);  // nor without a font
+  RENDERTEXT(caption, caption_x, caption_y, 255, 0, 0);  // nor without a font
   for (Uint32 pixel : read_back()) {
     ASSERT_EQ(pixel, black);
   }
 }
 
 TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
-  IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
+  IMAGE = IMG_LoadTexture(RENDER, source_data(logo_file).c_str());
   ASSERT_NE(IMAGE, nullptr) << SDL_GetError();
   TIME_ = MS_PREV_ = FPSCOUNT = LASTFPSCOUNT = 0;  // as the program starts
   run_frame();
 
   // The same frame built from its parts.
-  SDL_Surface *want = SDL_CreateRGBSurfaceWithFormat(0, frame_w, frame_h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface *want =
+      SDL_CreateRGBSurfaceWithFormat(0, window_width, window_height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(want, nullptr, black);
-  SDL_Surface *logo = IMG_Load(MW_SOURCE_DIR "/data/SDL_logo.png");
+  SDL_Surface *logo = IMG_Load(source_data(logo_file).c_str());
   SDL_SetSurfaceBlendMode(logo, SDL_BLENDMODE_BLEND);
-  SDL_Rect logo_box = {0, 80, 199, 99};
+  SDL_Rect logo_box = {logo_x, logo_y, logo_w, logo_h};
   SDL_BlitScaled(logo, nullptr, want, &logo_box);
-  for (const auto &[txt, x, y, colour] : {std::tuple{"SDL ON ANDROID", 100, 185, SDL_Color{255, 0, 0, 255}},
-                                          std::tuple{"FPS:1", 20, 20, SDL_Color{255, 0, 255, 255}}}) {
+  for (const auto &[txt, x, y, colour] :
+       {std::tuple{caption, caption_x, caption_y, rgb(caption_r, caption_g, caption_b)},
+        std::tuple{"FPS:1", readout_x, readout_y, rgb(readout_r, readout_g, readout_b)}}) {
     SDL_Surface *text = TTF_RenderText_Blended(FONT, txt, colour);
     SDL_Rect box = {x, y, text->w, text->h};
     SDL_BlitSurface(text, nullptr, want, &box);
@@ -243,8 +249,8 @@ TEST_F(Drawing, FirstFrameShowsLogoCaptionAndFpsOneOnBlack) {
 
   const Pixels pixels = read_back();
   int wrong = 0;
-  for (int y = 0; y < frame_h; ++y) {
-    for (int x = 0; x < frame_w; ++x) {
+  for (int y = 0; y < window_height; ++y) {
+    for (int x = 0; x < window_width; ++x) {
       wrong += pixel_at(pixels, x, y) !=
                (static_cast<const Uint32 *>(want->pixels)[y * want->pitch / 4 + x] | 0xFF000000);
     }

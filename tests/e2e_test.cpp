@@ -224,13 +224,13 @@ class Screen {
 
   // The window's pixels, one ARGB value each.
   Pixels pixels_of(Window window) {
-    XImage *image = XGetImage(display_, window, 0, 0, frame_w, frame_h, AllPlanes, ZPixmap);
+    XImage *image = XGetImage(display_, window, 0, 0, window_width, window_height, AllPlanes, ZPixmap);
     Pixels pixels;
     if (image == nullptr) {
       return pixels;
     }
-    for (int y = 0; y < frame_h; ++y) {
-      for (int x = 0; x < frame_w; ++x) {
+    for (int y = 0; y < window_height; ++y) {
+      for (int x = 0; x < window_width; ++x) {
         pixels.push_back(0xFF000000u | static_cast<Uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
       }
     }
@@ -296,7 +296,7 @@ FrameCheck frame_shown(Screen &screen, Window window) {
        shown = screen.pixels_of(window)) {
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_EQ(shown.size(), size_t{frame_w} * frame_h);
+  EXPECT_EQ(shown.size(), size_t{window_width} * window_height);
   save_png(shown, subject.screenshot.c_str());
   return check_frame(shown, want);
 }
@@ -311,7 +311,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   Program program(subject.home);
   const Window window = screen_.window_of(program.pid(), window_shows);
   ASSERT_NE(window, 0u) << program.stderr_text();
-  EXPECT_EQ(screen_.size_of(window), "320x480");
+  EXPECT_EQ(screen_.size_of(window), std::to_string(window_width) + "x" + std::to_string(window_height));
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
   const FrameCheck check = frame_shown(screen_, window);
   EXPECT_EQ(check.wrong, 0) << "see " << subject.screenshot;
@@ -425,7 +425,7 @@ std::string file_bytes(const fs::path &path) {
 }
 
 // The project's logo: signature, IHDR, IDAT, IEND.
-std::string logo_bytes() { return file_bytes(fs::path(MW_SOURCE_DIR) / "data" / "SDL_logo.png"); }
+std::string logo_bytes() { return file_bytes(fs::path(MW_SOURCE_DIR) / "data" / logo_file); }
 
 uint32_t be32_at(const std::string &bytes, std::size_t at) {
   uint32_t v = 0;
@@ -463,7 +463,7 @@ std::string logo_with_chunk(const std::string &chunk) {
 
 // The project's font, or its first keep bytes.
 std::string font_bytes(std::size_t keep = std::string::npos) {
-  std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / "pf_ronda_seven.ttf", std::ios::binary);
+  std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / font_file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {}).substr(0, keep);
 }
 
@@ -510,14 +510,14 @@ std::string font_as_collection() {
 
 // A working folder whose font is bytes and whose logo is whole.
 void lay_out_font(Folder &folder, const std::string &bytes) {
-  folder.write("pf_ronda_seven.ttf", bytes);
-  folder.copy("SDL_logo.png");
+  folder.write(font_file, bytes);
+  folder.copy(logo_file);
 }
 
 // A working folder whose logo is bytes and whose font is whole.
 void lay_out_logo(Folder &folder, const std::string &bytes) {
-  folder.copy("pf_ronda_seven.ttf");
-  folder.write("SDL_logo.png", bytes);
+  folder.copy(font_file);
+  folder.write(logo_file, bytes);
 }
 
 struct TextureSize {
@@ -525,7 +525,7 @@ struct TextureSize {
   std::string text() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-const std::string cannot_load_logo = "main_windows: cannot load logo " + subject.data + "SDL_logo.png: ";
+const std::string cannot_load_logo = "main_windows: cannot load logo " + subject.data + logo_file + ": ";
 constexpr const char *too_large = " is larger than the largest texture, ";
 
 // The largest texture the program's own renderer takes: this build's on this
@@ -536,8 +536,8 @@ TextureSize programs_largest_texture() {
   static const TextureSize largest = [] {
     constexpr uint32_t png_most = 0x7FFFFFFF;
     Folder folder;
-    folder.copy("pf_ronda_seven.ttf");
-    folder.write("SDL_logo.png", png_header(png_most, png_most));
+    folder.copy(font_file);
+    folder.write(logo_file, png_header(png_most, png_most));
     Program program(folder.path());
     program.exited(fails_promptly);
     const std::string said = program.stderr_text();
@@ -577,14 +577,11 @@ void write_real_png(const Folder &folder, uint32_t w, uint32_t h) {
   ASSERT_NE(surface, nullptr) << SDL_GetError();
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 23, 179, 163, 255));
   fs::create_directories(folder.path() / "data");
-  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << IMG_GetError();
+  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / logo_file).c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(surface);
 }
 
-constexpr const char *font_file = "pf_ronda_seven.ttf";
-constexpr const char *logo_file = "SDL_logo.png";
-const std::string cannot_open_font =
-    "main_windows: cannot open font " + subject.data + "pf_ronda_seven.ttf: ";
+const std::string cannot_open_font = "main_windows: cannot open font " + subject.data + font_file + ": ";
 const std::string cut_short = cannot_open_font + "the file is cut short\n";
 
 struct FailureCase {
@@ -788,8 +785,8 @@ TEST_P(ValidVariant, StartsAsTheOriginalDoes) {
   const Pixels want = reference_frame(8);
   ASSERT_FALSE(want.empty()) << SDL_GetError();
   Folder folder;
-  folder.copy("pf_ronda_seven.ttf");
-  folder.copy("SDL_logo.png");
+  folder.copy(font_file);
+  folder.copy(logo_file);
   fs::copy_file(fs::path(MW_DATA_VARIANTS) / GetParam().what, folder.path() / "data" / GetParam().in_place_of,
                 fs::copy_options::overwrite_existing);
   Program program(folder.path());
@@ -810,11 +807,11 @@ TEST_P(ValidVariant, StartsAsTheOriginalDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, ValidVariant,
-                         ::testing::Values(VariantCase{"pf_ronda_seven.ttc", "pf_ronda_seven.ttf"},
-                                           VariantCase{"pf_ronda_seven.woff", "pf_ronda_seven.ttf"},
-                                           VariantCase{"SDL_logo_interlaced.png", "SDL_logo.png"},
-                                           VariantCase{"SDL_logo_16_bit.png", "SDL_logo.png"},
-                                           VariantCase{"SDL_logo_ancillary_chunks.png", "SDL_logo.png"}),
+                         ::testing::Values(VariantCase{"font.ttc", font_file},
+                                           VariantCase{"font.woff", font_file},
+                                           VariantCase{"logo_interlaced.png", logo_file},
+                                           VariantCase{"logo_16_bit.png", logo_file},
+                                           VariantCase{"logo_ancillary_chunks.png", logo_file}),
                          NamedByWhat());
 
 // The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
@@ -831,8 +828,8 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
   for (const TextureSize logo : {TextureSize{largest.w + 1, 1}, TextureSize{1, largest.h + 1}}) {
     SCOPED_TRACE(logo.text());
     Folder folder;
-    folder.copy("pf_ronda_seven.ttf");
-    folder.write("SDL_logo.png", png_header(logo.w, logo.h));
+    folder.copy(font_file);
+    folder.write(logo_file, png_header(logo.w, logo.h));
     Program program(folder.path());
     EXPECT_EQ(program.exited(fails_promptly), 1);
     EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + too_large + largest.text() + "\n");
@@ -840,7 +837,7 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
   for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
     SCOPED_TRACE(logo.text());
     Folder folder;
-    folder.copy("pf_ronda_seven.ttf");
+    folder.copy(font_file);
     write_real_png(folder, logo.w, logo.h);
     Program program(folder.path());
     const Window window = screen_.window_of(program.pid(), window_shows);
@@ -866,8 +863,8 @@ std::vector<Installed> installed_programs(Folder &prefix, Folder &zip) {
   const std::string install =
       std::string(MW_CMAKE) + " --install " + MW_BINARY_DIR + " --prefix " + prefix.path().string() + " >&2";
   EXPECT_EQ(std::system(install.c_str()), 0);
-  zip.copy("pf_ronda_seven.ttf");
-  zip.copy("SDL_logo.png");
+  zip.copy(font_file);
+  zip.copy(logo_file);
   fs::copy_file(MW_PROGRAM, zip.path() / "main_windows");
   return {{"installed", {(prefix.path() / "bin" / "main_windows").string()}},
           {"data beside it", {(zip.path() / "main_windows").string()}}};
@@ -878,8 +875,8 @@ void write_other_logo(Folder &folder) {
   SDL_Surface *white = SDL_CreateRGBSurfaceWithFormat(0, 199, 99, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(white, nullptr) << SDL_GetError();
   SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
-  folder.write("SDL_logo.png", "");
-  EXPECT_EQ(IMG_SavePNG(white, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << SDL_GetError();
+  folder.write(logo_file, "");
+  EXPECT_EQ(IMG_SavePNG(white, (folder.path() / "data" / logo_file).c_str()), 0) << SDL_GetError();
   SDL_FreeSurface(white);
 }
 
@@ -894,7 +891,7 @@ TEST_F(EndToEnd, TheInstalledProgramReadsItsOwnDataFromAnyFolderEvenOneWithAData
       {"a data folder of other files", [](Folder &f) { f.write("notes.txt", "not the program's\n"); }},
       {"a data folder with another font and logo",
        [](Folder &f) {
-         f.write("pf_ronda_seven.ttf", "not a font\n");
+         f.write(font_file, "not a font\n");
          write_other_logo(f);
        }},
   };
@@ -932,15 +929,15 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
     GTEST_SKIP() << "Wine runs a program only as the owner of its prefix";
   }
   Folder folder;
-  folder.copy("pf_ronda_seven.ttf");
-  folder.copy("SDL_logo.png");
+  folder.copy(font_file);
+  folder.copy(logo_file);
   // A copy of the program beside its data, started from there: the build
   // tree may lie where "nobody" cannot go, under a home or a private folder.
   fs::copy_file(MW_PROGRAM, folder.path() / "main_windows");
   fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(folder.path() / "data",
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
+  const fs::path font = folder.path() / "data" / font_file;
   fs::permissions(font, fs::perms::none);
   // Asked as the program's user: it must not be able to read the font, and
   // must be able to start the program at all (which then fails on its video
@@ -948,7 +945,7 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
   const std::vector<std::string> copy{"./main_windows"};
   Program reads(folder.path(), {}, [] {
     as_nobody();
-    _exit(access("data/pf_ronda_seven.ttf", R_OK) != 0 ? 0 : 125);
+    _exit(access((std::string("data/") + font_file).c_str(), R_OK) != 0 ? 0 : 125);
   });
   if (reads.exited(promptly) != 0) {
     GTEST_SKIP() << "no user at hand who cannot read the font";
