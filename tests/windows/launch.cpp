@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "look.hpp"
+
 namespace {
 
 constexpr DWORD starts_within = 60000;  // Wine takes seconds to bring a program up
@@ -296,13 +298,22 @@ int captured_fails(const std::string &program_path, const std::string &line) {
   });
 }
 
-// TEXT in UTF-8, for the log: the console's code page would drop what it lacks.
+// text in UTF-8, for the log: the console's code page would drop what it lacks.
 std::string utf8_of(const std::wstring &text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
   utf8.pop_back();
   return utf8;
+}
+
+// UTF-8 text in Windows' wide characters.
+std::wstring wide_of(const char *utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), size);
+  wide.pop_back();
+  return wide;
 }
 
 // A path as Windows takes it past MAX_PATH characters.
@@ -338,8 +349,8 @@ bool copy_folder(const std::wstring &from, const std::wstring &to) {
 // red caption and the magenta read-out (a window that fails to start shows
 // only black).
 bool shows_frame(HWND window) {
-  constexpr int width = 320;
-  constexpr int height = 480;
+  constexpr int width = window_width;
+  constexpr int height = window_height;
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   BITMAPINFO format{};
@@ -429,7 +440,7 @@ int from_elsewhere_runs(const std::string &package) {
   const std::wstring other = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez\\projects";
   CreateDirectoryW(other.c_str(), nullptr);
   CreateDirectoryW((other + L"\\data").c_str(), nullptr);
-  const HANDLE font = CreateFileW((other + L"\\data\\pf_ronda_seven.ttf").c_str(), GENERIC_WRITE, 0, nullptr,
+  const HANDLE font = CreateFileW((other + L"\\data\\" + wide_of(font_file)).c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(font, "not a font\n", 11, &written, nullptr);
