@@ -440,8 +440,8 @@ int from_elsewhere_runs(const std::string &package) {
   const std::wstring other = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez\\projects";
   CreateDirectoryW(other.c_str(), nullptr);
   CreateDirectoryW((other + L"\\data").c_str(), nullptr);
-  const HANDLE font = CreateFileW((other + L"\\data\\" + wide_of(font_file)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr);
+  const HANDLE font = CreateFileW((other + L"\\data\\" + wide_of(font_file)).c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(font, "not a font\n", 11, &written, nullptr);
   CloseHandle(font);
