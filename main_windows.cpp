@@ -5,15 +5,15 @@
 // SDL's entry shim on Windows needs exactly this signature.
 int main(int /*argc*/, char * /*argv*/[]) {
   // Start-up
-  if (!STARTUP()) {
-    TEARDOWN();
+  if (!start_up()) {
+    tear_down();
     return 1;
   }
 
   // Frame loop
-  RUNLOOP();
+  run_loop();
 
   // Teardown
-  TEARDOWN();
+  tear_down();
   return 0;
 }

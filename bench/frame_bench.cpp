@@ -1,6 +1,6 @@
 // What a frame of main_windows costs against the bare SDL and SDL_ttf calls
 // it has to make, and whether a long run holds on to memory. Both draw on
-// SDL's software renderer over a 320x480 memory surface, the frame the tests
+// SDL's software renderer over a window-sized memory surface, the frame the tests
 // draw on, so the clock sees the drawing itself: no display, no GPU driver,
 // no vsync.
 //
@@ -31,9 +31,9 @@ namespace {
 
 // One frame for the whole run: the pair and the memory run then draw with the
 // same font (and so the same glyph cache) and the same logo texture.
-bool FRAME_READY(benchmark::State &state) {
+bool frame_ready(benchmark::State &state) {
   static const SoftwareFrame frame(true);
-  static const std::string error = frame.READY() ? "" : std::string("software frame: ") + SDL_GetError();
+  static const std::string error = frame.ready() ? "" : std::string("software frame: ") + SDL_GetError();
   if (!error.empty()) {
     state.SkipWithError(error.c_str());
     return false;
@@ -41,16 +41,20 @@ bool FRAME_READY(benchmark::State &state) {
   return true;
 }
 
-// Every SDL and SDL_ttf call RUNFRAME makes, in the same order and with the
-// same arguments, and nothing of the program's. READOUT stands in for the
+SDL_Color rgb(int r, int g, int b) {
+  return {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), SDL_ALPHA_OPAQUE};
+}
+
+// Every SDL and SDL_ttf call run_frame makes, in the same order and with the
+// same arguments, and nothing of the program's. readout stands in for the
 // frame count, so the read-out is built as the program builds it and is as
 // long as the program's.
-void BARE_FRAME(int32_t readout) {
+void bare_frame(int32_t readout) {
   SDL_Renderer *const render = RENDER;
   TTF_Font *const font = FONT;
   benchmark::DoNotOptimize(SDL_GetTicks());
   SDL_RenderClear(render);
-  const SDL_Rect logo = {0, 80, 199, 99};
+  const SDL_Rect logo = {logo_x, logo_y, logo_w, logo_h};
   SDL_RenderCopy(render, IMAGE, nullptr, &logo);
   const auto text = [render, font](const char *txt, int x, int y, SDL_Color colour) {
     SDL_Surface *surf = TTF_RenderText_Blended(font, txt, colour);
@@ -63,17 +67,17 @@ void BARE_FRAME(int32_t readout) {
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(surf);
   };
-  text("SDL ON ANDROID", 100, 185, {255, 0, 0, 255});
+  text(caption, caption_x, caption_y, rgb(caption_r, caption_g, caption_b));
   const std::string fps = "FPS:" + std::to_string(readout);
-  text(fps.c_str(), 20, 20, {255, 0, 255, 255});
+  text(fps.c_str(), readout_x, readout_y, rgb(readout_r, readout_g, readout_b));
   SDL_RenderPresent(render);
 }
 
 // The counter as it stands in a running program the moment a window has
-// closed on READOUT frames: the timed frames then show a read-out of the
+// closed on readout frames: the timed frames then show a read-out of the
 // length a running program shows, not the short "FPS:1", "FPS:2", ... of
 // its first second.
-void RESUME_COUNTER(int32_t readout) {
+void resume_counter(int32_t readout) {
   TIME_ = static_cast<int32_t>(SDL_GetTicks());
   MS_PREV_ = TIME_;
   FPSCOUNT = 0;
@@ -82,30 +86,30 @@ void RESUME_COUNTER(int32_t readout) {
 
 // The count the program settles on while every other frame is a bare one:
 // its first whole window, after enough frames to fill the glyph cache.
-int32_t PAIR_READOUT() {
+int32_t pair_readout() {
   static const int32_t readout = [] {
     for (int i = 0; i < 200; ++i) {
-      RUNFRAME();
-      BARE_FRAME(GETFPS());
+      run_frame();
+      bare_frame(GETFPS());
     }
-    RESUME_COUNTER(0);
+    resume_counter(0);
     const int32_t began = MS_PREV_;
     while (MS_PREV_ == began) {
-      RUNFRAME();
-      BARE_FRAME(GETFPS());
+      run_frame();
+      bare_frame(GETFPS());
     }
     return LASTFPSCOUNT;
   }();
   return readout;
 }
 
-// Whether BARE_FRAME puts on the surface exactly what RUNFRAME does when the
-// read-out shows READOUT: if not, the two do not do the same work and timing
+// Whether bare_frame puts on the surface exactly what run_frame does when the
+// read-out shows readout: if not, the two do not do the same work and timing
 // one against the other says nothing.
-bool BARE_MATCHES_PROGRAM(int32_t readout) {
-  RESUME_COUNTER(readout);
-  RUNFRAME();
-  const Pixels program = READBACK(RENDER);
+bool bare_matches_program(int32_t readout) {
+  resume_counter(readout);
+  run_frame();
+  const Pixels program = read_back(RENDER);
   // Blue in between, so that a frame left over cannot pass for a new one;
   // then back to the renderer's own clear colour, which the program never sets.
   Uint8 r = 0;
@@ -116,21 +120,21 @@ bool BARE_MATCHES_PROGRAM(int32_t readout) {
   SDL_SetRenderDrawColor(RENDER, 0, 0, 255, 255);
   SDL_RenderClear(RENDER);
   SDL_SetRenderDrawColor(RENDER, r, g, b, a);
-  BARE_FRAME(readout);
-  return !program.empty() && program == READBACK(RENDER);
+  bare_frame(readout);
+  return !program.empty() && program == read_back(RENDER);
 }
 
 void BM_FramePair(benchmark::State &state) {
-  if (!FRAME_READY(state)) {
+  if (!frame_ready(state)) {
     return;
   }
   using Clock = std::chrono::steady_clock;
-  const int32_t readout = PAIR_READOUT();
-  if (!BARE_MATCHES_PROGRAM(readout)) {
+  const int32_t readout = pair_readout();
+  if (!bare_matches_program(readout)) {
     state.SkipWithError("the bare frame draws something other than the program's");
     return;
   }
-  RESUME_COUNTER(readout);
+  resume_counter(readout);
   Clock::duration program{};
   Clock::duration bare{};
   // Which goes first swaps every pair, so neither always inherits the
@@ -140,15 +144,15 @@ void BM_FramePair(benchmark::State &state) {
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     if (program_first) {
-      RUNFRAME();
+      run_frame();
     } else {
-      BARE_FRAME(readout);
+      bare_frame(readout);
     }
     const Clock::time_point t1 = Clock::now();
     if (program_first) {
-      BARE_FRAME(readout);
+      bare_frame(readout);
     } else {
-      RUNFRAME();
+      run_frame();
     }
     const Clock::time_point t2 = Clock::now();
     program += program_first ? t1 - t0 : t2 - t1;
@@ -168,7 +172,7 @@ BENCHMARK(BM_FramePair)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportA
 // The process's resident set now, in KiB, or a negative value where there is
 // no /proc to ask. Not getrusage: its ru_maxrss is the peak, and a peak
 // cannot show memory being given back.
-double RESIDENT_KIB() {
+double resident_kib() {
 #if defined(__linux__)
   std::FILE *statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) {
@@ -191,10 +195,10 @@ double RESIDENT_KIB() {
 // them. Growth is counted from frame 1 000, by when SDL_ttf's glyph cache and
 // the renderer's buffers, which they keep, have filled.
 void BM_ResidentMemory(benchmark::State &state) {
-  if (!FRAME_READY(state)) {
+  if (!frame_ready(state)) {
     return;
   }
-  if (RESIDENT_KIB() < 0) {
+  if (resident_kib() < 0) {
     state.SkipWithError("no /proc/self/statm to read the resident set from");
     return;
   }
@@ -202,13 +206,13 @@ void BM_ResidentMemory(benchmark::State &state) {
   for (auto _ : state) {
     TIME_ = MS_PREV_ = FPSCOUNT = LASTFPSCOUNT = 0;  // as the program starts
     for (int i = 0; i < 1000; ++i) {
-      RUNFRAME();
+      run_frame();
     }
-    const double settled_kib = RESIDENT_KIB();
+    const double settled_kib = resident_kib();
     for (int i = 1000; i < 100000; ++i) {
-      RUNFRAME();
+      run_frame();
     }
-    const double long_kib = RESIDENT_KIB();
+    const double long_kib = resident_kib();
     state.counters["rss_kib_after_100000"] = long_kib;
     state.counters["rss_growth_kib"] = long_kib - settled_kib;
   }

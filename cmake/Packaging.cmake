@@ -33,17 +33,8 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
     MW_CONFIGURED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/main_windows/data")
 endif()
 
-# The Debian packages take their version from the changelog's newest entry,
-# every other build from project(): a release raises both, or none is built.
-if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog mw_newest LIMIT_COUNT 1)
-  if(NOT mw_newest MATCHES "^main-windows \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "debian/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
-  endif()
-endif()
-
 install(TARGETS main_windows RUNTIME DESTINATION ${MW_BIN_DIR})
-install(FILES data/pf_ronda_seven.ttf data/SDL_logo.png DESTINATION ${MW_DATA_DIR}/data)
+install(FILES data/${MW_LOOK_font_file} data/${MW_LOOK_logo_file} DESTINATION ${MW_DATA_DIR}/data)
 # Text files for Windows with CR LF line ends, which Notepad before
 # Windows 10 1809 needs to show more than one line.
 function(mw_crlf source output)
@@ -76,7 +67,8 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
   configure_file(${MW_LINUX}/main_windows.1.in ${MW_MANPAGE} @ONLY)
   mw_gzip(${MW_MANPAGE} ${MW_MANPAGE}.gz)
   install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${MW_LINUX}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(${MW_LINUX}/main_windows.desktop.in ${PROJECT_BINARY_DIR}/main_windows.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # The icon theme picks the size nearest to what the menu shows.
   foreach(size 16 24 32 48 64 96 128 256 512)
     install(FILES ${MW_LINUX}/icons/main_windows-${size}.png
@@ -93,7 +85,8 @@ if(WIN32)
       install(IMPORTED_RUNTIME_ARTIFACTS ${library} RUNTIME DESTINATION .)
     endif()
   endforeach()
-  mw_crlf(docs/windows-readme.txt "${PROJECT_BINARY_DIR}/crlf/README.txt")
+  configure_file(docs/windows-readme.txt "${PROJECT_BINARY_DIR}/README.txt" @ONLY)
+  mw_crlf("${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/crlf/README.txt")
   install(FILES "${PROJECT_BINARY_DIR}/crlf/README.txt" DESTINATION .)
   set(MAIN_WINDOWS_LICENSES "" CACHE PATH
     "Folder of the libraries' licence texts, one subfolder each, shipped in licenses/")

@@ -4,7 +4,11 @@
 
 set(MAIN_WINDOWS_WEB_DATA "${PROJECT_SOURCE_DIR}/data" CACHE PATH "The folder packed into the page as data/")
 
-set(MW_SHELL "${PROJECT_SOURCE_DIR}/web/shell.html")
+# The page's canvas and its words take the window's size and caption from src/look.hpp.
+set(MW_SHELL "${CMAKE_CURRENT_BINARY_DIR}/shell.html")
+configure_file("${PROJECT_SOURCE_DIR}/web/shell.html" "${MW_SHELL}" @ONLY)
+# The app's manifest, beside the page in the build folder, with the description.
+configure_file("${PROJECT_SOURCE_DIR}/web/manifest.webmanifest" "${PROJECT_BINARY_DIR}/manifest.webmanifest" @ONLY)
 file(GLOB MW_WEB_DATA_FILES CONFIGURE_DEPENDS "${MAIN_WINDOWS_WEB_DATA}/*")
 set_target_properties(main_windows PROPERTIES SUFFIX .html LINK_DEPENDS "${MW_SHELL};${MW_WEB_DATA_FILES}")
 target_link_options(main_windows PRIVATE

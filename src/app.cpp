@@ -14,6 +14,7 @@
 #include "drawing.hpp"
 #include "files.hpp"
 #include "frame_timing.hpp"
+#include "look.hpp"
 #include "wayland_log.hpp"
 
 SDL_Window *WINDOW = nullptr;
@@ -25,28 +26,27 @@ SDL_Event EVENT;
 
 namespace {
 
-constexpr Uint32 SUBSYSTEMS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+constexpr Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
                               SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
-constexpr int WINDOW_WIDTH = 320;
-constexpr int WINDOW_HEIGHT = 480;
-constexpr Uint32 WINDOW_FLAGS = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
-constexpr int FONT_POINTS = 18;
-constexpr const char *LOGO_FILE = "SDL_logo.png";
-constexpr const char *CAPTION = "SDL ON ANDROID";
+constexpr Uint32 window_flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+
+// What start-up could not have, and why.
+struct Failure {
+  std::string what;
+  std::string why;
+};
 
 // Says on stderr what could not be had and why, and in a box where stderr
-// reaches no one; start-up then gives up.
-bool FAILED(const std::string &what, const std::string &why) {
-  const std::string line = "main_windows: " + what + ": " + why;
+// reaches no one.
+void report(const Failure &failure) {
+  const std::string line = "main_windows: " + failure.what + ": " + failure.why;
   std::fprintf(stderr, "%s\n", line.c_str());
-  SHOW_FAILURE(line);
-  return false;
+  show_failure(line);
 }
 
 // Without a display SDL falls back to a driver that shows nothing, and the
 // program would run unseen forever; running that way must be asked for.
-bool HEADLESS() {
+bool on_a_fallback_driver_unasked() {
   const char *driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) {
     return false;
@@ -60,26 +60,26 @@ bool HEADLESS() {
 // happens to start (a home folder, /tmp, a project) cannot stand in for it;
 // data/ in the working directory only when it has none of its own, as in its
 // build folder run from the source tree, and then with the path it always had.
-std::string DATA() {
+std::string data_folder() {
   char *program_folder = SDL_GetBasePath();
   const std::optional<std::string> own =
-      program_folder != nullptr ? INSTALLED_DATA(program_folder) : CONFIGURED_DATA();
+      program_folder != nullptr ? installed_data(program_folder) : configured_data();
   SDL_free(program_folder);
-  return own.value_or(std::string("data") + PATH_SEPARATOR);
+  return own.value_or(std::string("data") + path_separator);
 }
 
 // Why the window could not be made, from its own reason and SDL_Init's, if
 // that failed before it. When the two differ, the window's (a missing libGL,
 // say) is the one to act on and comes first; a window that failed only
 // because video would not start, as in SDL_Init, says that once.
-std::string WINDOW_FAILURE(const std::string &window_error, const std::optional<std::string> &init_error) {
+std::string why_window_failed(const std::string &window_error, const std::optional<std::string> &init_error) {
   if (!init_error || *init_error == window_error) {
     return window_error;
   }
   return window_error + " (after SDL_Init failed: " + *init_error + ")";
 }
 
-void DISPATCH() {
+void dispatch() {
   switch (EVENT.type) {
     case SDL_QUIT:
       LOOPGAME = false;
@@ -97,38 +97,32 @@ void DISPATCH() {
 
 using DataCheck = std::function<std::optional<std::string>(const DataBytes &)>;
 
-// The data file at PATH opened once: CHECK reads it, then the library is
-// given the same file, so that what was checked is what is loaded. Nothing,
-// with WHY set, when it cannot be opened or CHECK refuses it.
-SDL_RWops *CHECKED_FILE(const std::string &path, const DataCheck &check, std::string &why) {
-  std::FILE *file = OPEN_FOR_READING(path);
+// Why the data file at path is refused: it cannot be read, or check, given
+// its bytes, refuses it; nothing when the library may have it. The library
+// opens it again by its path.
+std::optional<std::string> why_data_is_refused(const std::string &path, const DataCheck &check) {
+  if (auto why = why_unreadable(path)) {
+    return why;
+  }
+  std::FILE *file = open_for_reading(path);
   if (file == nullptr) {
-    why = std::strerror(errno);
-    return nullptr;
+    return std::strerror(errno);
   }
   std::optional<std::string> refused;
-  if (const std::optional<std::uint64_t> size = FILE_SIZE(file)) {
+  if (const std::optional<std::uint64_t> size = file_size(file)) {
     refused = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
-                       return READ_AT(file, at, into, n);
+                       return read_at(file, at, into, n);
                      }});
   }
-  SDL_RWops *opened = nullptr;
-  if (!refused) {
-    std::rewind(file);
-    opened = SDL_RWFromFP(file, SDL_TRUE);
-  }
-  if (opened == nullptr) {
-    why = refused.value_or(SDL_GetError());
-    std::fclose(file);
-  }
-  return opened;
+  std::fclose(file);
+  return refused;
 }
 
 // A picture larger than any texture can only fail, and only after the image
 // library has spent many seconds and gigabytes decoding it, if it does not
 // crash first. The size in a PNG file's header tells in advance.
-std::optional<std::string> TOO_LARGE(const DataBytes &bytes) {
-  const std::optional<PictureSize> size = PNG_SIZE(bytes);
+std::optional<std::string> why_logo_is_too_large(const DataBytes &bytes) {
+  const std::optional<PictureSize> size = png_size(bytes);
   SDL_RendererInfo info{};
   if (!size || SDL_GetRendererInfo(RENDER, &info) != 0) {
     return std::nullopt;
@@ -143,19 +137,19 @@ std::optional<std::string> TOO_LARGE(const DataBytes &bytes) {
 }
 
 // The logo's checks: its size first, then its chunks.
-std::optional<std::string> LOGO_REFUSED(const DataBytes &bytes) {
-  if (auto why = TOO_LARGE(bytes)) {
+std::optional<std::string> why_logo_is_refused(const DataBytes &bytes) {
+  if (auto why = why_logo_is_too_large(bytes)) {
     return why;
   }
-  return PNG_DAMAGE(bytes);
+  return png_damage(bytes);
 }
 
 // A font whose glyphs are damaged, or that lacks one, opens and then draws
 // nothing, or boxes. Every character the program shows must have its glyph,
 // which must load and, but for the space, leave ink.
-std::optional<std::string> CANNOT_DRAW() {
+std::optional<std::string> why_font_cannot_draw() {
   // The caption, then the read-out: "FPS:" and every digit it may show.
-  for (const char c : std::string(CAPTION) + "FPS:0123456789") {
+  for (const char c : std::string(caption) + "FPS:0123456789") {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     const auto ch = static_cast<Uint32>(static_cast<unsigned char>(c));
     const bool drawn = TTF_GlyphIsProvided32(FONT, ch) != 0 &&
@@ -168,84 +162,86 @@ std::optional<std::string> CANNOT_DRAW() {
   return std::nullopt;
 }
 
-}  // namespace
-
-bool STARTUP() {
-  OPEN_STANDARD_STREAMS();
-  LEAVE_OWN_CONSOLE();
-  QUIET_UNASKED_WAYLAND();
+// Brings up the libraries, the window with its renderer, the font and the
+// logo, in that order; nothing when all came up, else the first thing that
+// could not be had and why.
+std::optional<Failure> why_start_up_fails() {
   // Not fatal: it fails when no audio device can be opened, which this
   // program never uses, and the window call brings video up by itself.
   // Its reason is kept for when the window cannot be made either.
   std::optional<std::string> init_error;
-  if (SDL_Init(SUBSYSTEMS) != 0) {
+  if (SDL_Init(subsystems) != 0) {
     init_error = SDL_GetError();
   }
   const bool made =
-      SDL_CreateWindowAndRenderer(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_FLAGS, &WINDOW, &RENDER) == 0;
+      SDL_CreateWindowAndRenderer(window_width, window_height, window_flags, &WINDOW, &RENDER) == 0;
   // Taken at once: asking for the video driver below sets an error of its own.
   const std::string window_error = made ? "" : SDL_GetError();
-  if (HEADLESS()) {
-    return FAILED("no display found",
-                  std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver");
+  if (on_a_fallback_driver_unasked()) {
+    return Failure{"no display found",
+                   std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver"};
   }
   if (!made) {
-    return FAILED("cannot create the window and its renderer", WINDOW_FAILURE(window_error, init_error));
+    return Failure{"cannot create the window and its renderer", why_window_failed(window_error, init_error)};
   }
   if (TTF_Init() != 0) {
-    return FAILED("cannot start the font library", SDL_GetError());
+    return Failure{"cannot start the font library", SDL_GetError()};
   }
-  const std::string data = DATA();
-  const std::string font_path = data + FONT_FILE;
-  const std::string font_failed = "cannot open font " + font_path;
-  if (const auto why = UNREADABLE(font_path.c_str())) {
-    return FAILED(font_failed, *why);
+  const std::string data = data_folder();
+  const std::string font_path = data + font_file;
+  const std::string cannot_open_font = "cannot open font " + font_path;
+  if (auto why = why_data_is_refused(font_path, font_damage)) {
+    return Failure{cannot_open_font, *why};
   }
-  std::string why_not;
-  SDL_RWops *font_file = CHECKED_FILE(font_path, FONT_DAMAGE, why_not);
-  if (font_file == nullptr) {
-    return FAILED(font_failed, why_not);
-  }
-  FONT = TTF_OpenFontRW(font_file, 1, FONT_POINTS);
+  FONT = TTF_OpenFont(path_for_libraries(font_path).c_str(), font_points);
   if (FONT == nullptr) {
-    return FAILED(font_failed, SDL_GetError());
+    return Failure{cannot_open_font, SDL_GetError()};
   }
-  if (const auto why = CANNOT_DRAW()) {
-    return FAILED(font_failed, *why);
+  if (auto why = why_font_cannot_draw()) {
+    return Failure{cannot_open_font, *why};
   }
-  const std::string logo_path = data + LOGO_FILE;
-  const std::string logo_failed = "cannot load logo " + logo_path;
-  if (const auto why = UNREADABLE(logo_path.c_str())) {
-    return FAILED(logo_failed, *why);
+  const std::string logo_path = data + logo_file;
+  const std::string cannot_load_logo = "cannot load logo " + logo_path;
+  if (auto why = why_data_is_refused(logo_path, why_logo_is_refused)) {
+    return Failure{cannot_load_logo, *why};
   }
-  SDL_RWops *logo_file = CHECKED_FILE(logo_path, LOGO_REFUSED, why_not);
-  if (logo_file == nullptr) {
-    return FAILED(logo_failed, why_not);
-  }
-  IMAGE = IMG_LoadTextureTyped_RW(RENDER, logo_file, 1, "PNG");
+  IMAGE = IMG_LoadTexture(RENDER, path_for_libraries(logo_path).c_str());
   if (IMAGE == nullptr) {
-    return FAILED(logo_failed, SDL_GetError());
+    return Failure{cannot_load_logo, SDL_GetError()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool start_up() {
+  open_standard_streams();
+  leave_own_console();
+  quiet_unasked_wayland();
+  if (const std::optional<Failure> failure = why_start_up_fails()) {
+    report(*failure);
+    return false;
   }
   LOOPGAME = true;
   return true;
 }
 
-void POLLEVENTS() {
+void poll_events() {
   while (LOOPGAME && SDL_PollEvent(&EVENT) > 0) {
-    DISPATCH();
+    dispatch();
   }
 }
 
-void RUNFRAME() {
+void run_frame() {
   TIMERUPDATE();
   SDL_RenderClear(RENDER);
-  DRAW(IMAGE, 0, 80, 199, 99);
-  RENDERTEXT(CAPTION, 100, 185, 255, 0, 0);
-  DRAWFPS();
+  DRAW(IMAGE, logo_x, logo_y, logo_w, logo_h);
+  RENDERTEXT(caption, caption_x, caption_y, caption_r, caption_g, caption_b);
+  draw_fps();
   SDL_RenderPresent(RENDER);
 }
 
-void TEARDOWN() {
+void tear_down() {
   TTF_CloseFont(FONT);
   TTF_Quit();
   SDL_DestroyTexture(IMAGE);

@@ -2,6 +2,6 @@
 // platform but Windows: stderr reaches the user, and nothing more is needed.
 #include "console.hpp"
 
-void LEAVE_OWN_CONSOLE() {}
+void leave_own_console() {}
 
-void SHOW_FAILURE(const std::string & /*line*/) {}
+void show_failure(const std::string & /*line*/) {}

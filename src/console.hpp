@@ -9,9 +9,9 @@
 
 // Lets go of a console that was made for this program alone and that the
 // user sees. Does nothing anywhere else.
-void LEAVE_OWN_CONSOLE();
+void leave_own_console();
 
-// Shows LINE, a start-up failure already written on stderr, in a message box
+// Shows line, a start-up failure already written on stderr, in a message box
 // that stays until it is closed, when stderr was the console let go: at the
 // program's exit, once its window has gone. Does nothing anywhere else.
-void SHOW_FAILURE(const std::string &line);
+void show_failure(const std::string &line);

@@ -6,72 +6,53 @@
 #include <cstring>
 #include <vector>
 
-DataBytes IN_MEMORY(const unsigned char *DATA, std::size_t SIZE) {
-  return {SIZE, [DATA, SIZE](std::uint64_t at, unsigned char *into, std::size_t n) {
-            if (at > SIZE || n > SIZE - at) {
+#include "SDL_stdinc.h"
+
+DataBytes in_memory(const unsigned char *data, std::size_t size) {
+  return {size, [data, size](std::uint64_t at, unsigned char *into, std::size_t n) {
+            if (at > size || n > size - at) {
               return false;
             }
-            std::copy_n(DATA + static_cast<std::size_t>(at), n, into);
+            std::copy_n(data + static_cast<std::size_t>(at), n, into);
             return true;
           }};
 }
 
 namespace {
 
-uint32_t BIG_ENDIAN_AT(const unsigned char *at) {
+uint32_t big_endian_at(const unsigned char *at) {
   return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | uint32_t{at[3]};
 }
 
-uint16_t BIG_ENDIAN_16_AT(const unsigned char *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+uint16_t big_endian_16_at(const unsigned char *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
-// The four bytes at AT of BYTES as one big-endian number, or nothing past its end.
-std::optional<uint32_t> WORD_AT(const DataBytes &bytes, std::uint64_t at) {
+// The four bytes of bytes at at as one big-endian number, or nothing past its end.
+std::optional<uint32_t> word_at(const DataBytes &bytes, std::uint64_t at) {
   std::array<unsigned char, 4> word{};
   if (!bytes.read(at, word.data(), word.size())) {
     return std::nullopt;
   }
-  return BIG_ENDIAN_AT(word.data());
+  return big_endian_at(word.data());
 }
 
 // --- PNG -------------------------------------------------------------------
 
-constexpr std::array<unsigned char, 8> PNG_SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<unsigned char, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Each chunk: its length, its four-letter name, its data, then a checksum of the name and data.
-constexpr std::uint64_t CHUNK_FRAME = 12;
-constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
-constexpr uint32_t HEADER_LENGTH = 13;
+constexpr std::uint64_t chunk_frame = 12;
+constexpr uint32_t longest_chunk = 0x7FFFFFFF;
+constexpr uint32_t header_length = 13;
 
-struct CrcTable {
-  std::array<uint32_t, 256> entries{};
-  constexpr CrcTable() {
-    for (uint32_t n = 0; n < entries.size(); ++n) {
-      uint32_t c = n;
-      for (int bit = 0; bit < 8; ++bit) {
-        c = (c & 1) != 0 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-      }
-      entries[n] = c;
-    }
-  }
-};
-constexpr CrcTable CRC_TABLE;
-
-uint32_t CRC_ADD(uint32_t crc, const unsigned char *bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    crc = CRC_TABLE.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  }
-  return crc;
-}
-
-bool LETTERS(const std::string &name) {
+bool all_letters(const std::string &name) {
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
-// Whether the checksum of the chunk at AT, of LENGTH bytes of data, is right;
+// Whether the checksum of the chunk at at, of length bytes of data, is right;
 // read a piece at a time, so that a large chunk costs no more memory than a small one.
-bool CHECKSUM_RIGHT(const DataBytes &bytes, std::uint64_t at, uint32_t length) {
+bool checksum_is_right(const DataBytes &bytes, std::uint64_t at, uint32_t length) {
   std::array<unsigned char, std::size_t{16} * 1024> piece{};
-  uint32_t crc = 0xFFFFFFFF;
+  uint32_t crc = 0;
   // The name, then the data: both lie within the file, as the caller made sure.
   std::uint64_t left = 4 + std::uint64_t{length};
   for (std::uint64_t from = at + 4; left > 0;) {
@@ -79,25 +60,25 @@ bool CHECKSUM_RIGHT(const DataBytes &bytes, std::uint64_t at, uint32_t length) {
     if (!bytes.read(from, piece.data(), n)) {
       return false;
     }
-    crc = CRC_ADD(crc, piece.data(), n);
+    crc = SDL_crc32(crc, piece.data(), n);
     from += n;
     left -= n;
   }
-  return WORD_AT(bytes, at + 8 + length) == ~crc;
+  return word_at(bytes, at + 8 + length) == crc;
 }
 
 // --- TrueType and OpenType -------------------------------------------------
 
 // A font's offset table (version, number of tables, three search hints), then
 // one record for each table: tag, checksum, offset, length.
-constexpr std::uint64_t OFFSET_TABLE = 12;
-constexpr std::uint64_t TABLE_RECORD = 16;
+constexpr std::uint64_t offset_table_bytes = 12;
+constexpr std::uint64_t table_record_bytes = 16;
 // A collection's header: its tag, version and number of fonts, then where each font's offset table is.
-constexpr std::uint64_t COLLECTION_HEADER = 12;
-constexpr uint32_t COLLECTION = 0x74746366;  // ttcf
+constexpr std::uint64_t collection_header_bytes = 12;
+constexpr uint32_t collection_tag = 0x74746366;  // ttcf
 
 // The versions of a single font that the font library opens.
-bool SFNT_VERSION(uint32_t version) {
+bool is_sfnt_version(uint32_t version) {
   return version == 0x00010000 || version == 0x00020000 || version == 0x74727565 /* true */ ||
          version == 0x4F54544F /* OTTO */ || version == 0x74797031 /* typ1 */ ||
          version == 0xA56B6264 /* 0xA5 kbd */ || version == 0xA56C7374 /* 0xA5 lst */;
@@ -105,23 +86,23 @@ bool SFNT_VERSION(uint32_t version) {
 
 // Why the font whose offset table is at AT is damaged, or nothing when every
 // table its directory lists lies within the file. The directory alone is read.
-std::optional<std::string> FACE_DAMAGE(const DataBytes &bytes, std::uint64_t at) {
-  std::array<unsigned char, OFFSET_TABLE> offset_table{};
+std::optional<std::string> face_damage(const DataBytes &bytes, std::uint64_t at) {
+  std::array<unsigned char, offset_table_bytes> offset_table{};
   if (!bytes.read(at, offset_table.data(), offset_table.size())) {
     return "the file is cut short";
   }
-  const std::uint64_t records = TABLE_RECORD * BIG_ENDIAN_16_AT(&offset_table[4]);
-  if (records > bytes.size - std::min(bytes.size, at + OFFSET_TABLE)) {
+  const std::uint64_t records = table_record_bytes * big_endian_16_at(&offset_table[4]);
+  if (records > bytes.size - std::min(bytes.size, at + offset_table_bytes)) {
     return "the file is cut short";
   }
   std::vector<unsigned char> directory(static_cast<std::size_t>(records));
-  if (!bytes.read(at + OFFSET_TABLE, directory.data(), directory.size())) {
+  if (!bytes.read(at + offset_table_bytes, directory.data(), directory.size())) {
     return "the file is cut short";
   }
-  for (std::size_t record = 0; record < directory.size(); record += TABLE_RECORD) {
+  for (std::size_t record = 0; record < directory.size(); record += table_record_bytes) {
     // In 64 bits, so that an offset and a length near 4 GiB cannot wrap around.
     const std::uint64_t end =
-        std::uint64_t{BIG_ENDIAN_AT(&directory[record + 8])} + BIG_ENDIAN_AT(&directory[record + 12]);
+        std::uint64_t{big_endian_at(&directory[record + 8])} + big_endian_at(&directory[record + 12]);
     if (end > bytes.size) {
       return "the file is cut short";
     }
@@ -131,76 +112,77 @@ std::optional<std::string> FACE_DAMAGE(const DataBytes &bytes, std::uint64_t at)
 
 }  // namespace
 
-std::optional<PictureSize> PNG_SIZE(const DataBytes &BYTES) {
+std::optional<PictureSize> png_size(const DataBytes &bytes) {
   // Signature, then the header chunk's length and name, then width and height.
-  constexpr unsigned char START[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  std::array<unsigned char, 24> bytes{};
-  if (!BYTES.read(0, bytes.data(), bytes.size()) || std::memcmp(bytes.data(), START, sizeof START) != 0) {
+  constexpr unsigned char header_start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  std::array<unsigned char, 24> header{};
+  if (!bytes.read(0, header.data(), header.size()) ||
+      std::memcmp(header.data(), header_start, sizeof header_start) != 0) {
     return std::nullopt;
   }
-  return PictureSize{BIG_ENDIAN_AT(&bytes[16]), BIG_ENDIAN_AT(&bytes[20])};
+  return PictureSize{big_endian_at(&header[16]), big_endian_at(&header[20])};
 }
 
-std::optional<std::string> PNG_DAMAGE(const DataBytes &BYTES) {
+std::optional<std::string> png_damage(const DataBytes &bytes) {
   // The image library decodes whatever format it finds in the file, and
   // libpng loops for ever on a chunk that runs past the end of it.
-  std::array<unsigned char, PNG_SIGNATURE.size()> signature{};
-  if (!BYTES.read(0, signature.data(), signature.size()) || signature != PNG_SIGNATURE) {
+  std::array<unsigned char, png_signature.size()> signature{};
+  if (!bytes.read(0, signature.data(), signature.size()) || signature != png_signature) {
     return "not a PNG file";
   }
   bool image = false;
-  for (std::uint64_t at = PNG_SIGNATURE.size();;) {
+  for (std::uint64_t at = png_signature.size();;) {
     std::array<unsigned char, 8> start{};
-    if (!BYTES.read(at, start.data(), start.size())) {
+    if (!bytes.read(at, start.data(), start.size())) {
       return "the file is cut short";
     }
-    const uint32_t length = BIG_ENDIAN_AT(start.data());
+    const uint32_t length = big_endian_at(start.data());
     const std::string name(start.begin() + 4, start.end());
-    if (!LETTERS(name)) {
+    if (!all_letters(name)) {
       return "a chunk's name is damaged";
     }
-    if ((at == PNG_SIGNATURE.size()) != (name == "IHDR")) {
+    if ((at == png_signature.size()) != (name == "IHDR")) {
       return "chunk IHDR is not first";
     }
-    if (length > LONGEST_CHUNK || (name == "IHDR" && length != HEADER_LENGTH)) {
+    if (length > longest_chunk || (name == "IHDR" && length != header_length)) {
       return "chunk " + name + " is damaged";
     }
-    if (CHUNK_FRAME + length > BYTES.size - at) {
+    if (chunk_frame + length > bytes.size - at) {
       return "the file is cut short";
     }
-    if (!CHECKSUM_RIGHT(BYTES, at, length)) {
+    if (!checksum_is_right(bytes, at, length)) {
       return "chunk " + name + " is damaged";
     }
     image = image || name == "IDAT";
     if (name == "IEND") {
       return image ? std::nullopt : std::optional<std::string>("there is no image data");
     }
-    at += CHUNK_FRAME + length;
+    at += chunk_frame + length;
   }
 }
 
-std::optional<std::string> FONT_DAMAGE(const DataBytes &BYTES) {
+std::optional<std::string> font_damage(const DataBytes &bytes) {
   // The font library takes a font's tables from where its directory says they
   // are: a file cut short opens without complaint and then draws no text.
-  const std::optional<uint32_t> version = WORD_AT(BYTES, 0);
-  if (version && SFNT_VERSION(*version)) {
-    return FACE_DAMAGE(BYTES, 0);
+  const std::optional<uint32_t> version = word_at(bytes, 0);
+  if (version && is_sfnt_version(*version)) {
+    return face_damage(bytes, 0);
   }
-  if (version != COLLECTION) {
+  if (version != collection_tag) {
     return std::nullopt;
   }
   // The program opens a collection's first font.
-  const std::optional<uint32_t> fonts = WORD_AT(BYTES, 8);
-  if (!fonts || COLLECTION_HEADER + 4 * std::uint64_t{*fonts} > BYTES.size) {
+  const std::optional<uint32_t> fonts = word_at(bytes, 8);
+  if (!fonts || collection_header_bytes + 4 * std::uint64_t{*fonts} > bytes.size) {
     return "the file is cut short";
   }
   if (*fonts == 0) {
     return std::nullopt;
   }
-  const std::optional<uint32_t> first = WORD_AT(BYTES, COLLECTION_HEADER);
+  const std::optional<uint32_t> first = word_at(bytes, collection_header_bytes);
   if (!first) {
     return "the file is cut short";
   }
-  return FACE_DAMAGE(BYTES, *first);
+  return face_damage(bytes, *first);
 }

@@ -12,14 +12,14 @@
 #include <string>
 
 // A data file's bytes: its size, and a read of exactly N bytes at AT into
-// INTO, false when they cannot all be had.
+// into, false when they cannot all be had.
 struct DataBytes {
   std::uint64_t size;
   std::function<bool(std::uint64_t at, unsigned char *into, std::size_t n)> read;
 };
 
-// The SIZE bytes at DATA, which must outlive what is made of them.
-DataBytes IN_MEMORY(const unsigned char *DATA, std::size_t SIZE);
+// The size bytes at data, which must outlive what is made of them.
+DataBytes in_memory(const unsigned char *data, std::size_t size);
 
 struct PictureSize {
   uint32_t w;
@@ -28,16 +28,16 @@ struct PictureSize {
 
 // The width and height that a PNG file declares in its header, or nothing
 // when it is no PNG file.
-std::optional<PictureSize> PNG_SIZE(const DataBytes &BYTES);
+std::optional<PictureSize> png_size(const DataBytes &bytes);
 
 // Why a file is not a whole PNG file ("not a PNG file", "the file is cut
 // short", "chunk gAMA is damaged"), or nothing when its chunks are whole: the
 // header first, every chunk within the file and its checksum right, image data,
 // and the end chunk, after which nothing is read.
-std::optional<std::string> PNG_DAMAGE(const DataBytes &BYTES);
+std::optional<std::string> png_damage(const DataBytes &bytes);
 
 // Why a font file is damaged ("the file is cut short"), or nothing when the
 // tables of the font that the program opens lie within it, or when it is no
 // TrueType or OpenType font or collection at all (a WOFF file, say), which the
 // font library then judges for itself.
-std::optional<std::string> FONT_DAMAGE(const DataBytes &BYTES);
+std::optional<std::string> font_damage(const DataBytes &bytes);

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr const char *NULL_DEVICE = "NUL";
+constexpr const char *null_device = "NUL";
 // Beside a program in C:\bin, C:\share could be anyone's.
-constexpr bool INSTALL_TREES = false;
-constexpr bool DATA_BESIDE = true;
+constexpr bool looks_in_install_trees = false;
+constexpr bool looks_beside_program = true;
 using FileStatus = struct _stat64;
 
-std::wstring WIDE(const std::string &utf8) {
+std::wstring wide_of(const std::string &utf8) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
@@ -34,8 +34,8 @@ std::wstring WIDE(const std::string &utf8) {
 // Windows' narrow file functions read a path in the ANSI code page, not as
 // UTF-8, and refuse one past MAX_PATH characters unless it is a full path
 // marked \\?\, which Windows takes as it is: no / and no .. in it.
-std::wstring WINDOWS_PATH(const std::string &path) {
-  std::wstring wide = WIDE(path);
+std::wstring windows_path(const std::string &path) {
+  std::wstring wide = wide_of(path);
   std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
   const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length == 0 || length >= full.size()) {
@@ -52,13 +52,24 @@ std::wstring WINDOWS_PATH(const std::string &path) {
   return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
-std::FILE *OPEN_PATH(const std::string &path) { return _wfopen(WINDOWS_PATH(path).c_str(), L"rb"); }
+std::FILE *open_native(const std::string &path) { return _wfopen(windows_path(path).c_str(), L"rb"); }
 
-int STATUS_OF(const std::string &path, FileStatus *status) {
-  return _wstat64(WINDOWS_PATH(path).c_str(), status);
+// SDL opens a file by a UTF-8 path, which it turns into Windows' wide
+// characters itself: the same path the program's own opens use.
+std::string library_path(const std::string &path) {
+  const std::wstring wide = windows_path(path);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back();
+  return utf8;
 }
 
-int STATUS_OF(std::FILE *file, FileStatus *status) { return _fstat64(_fileno(file), status); }
+int status_of(const std::string &path, FileStatus *status) {
+  return _wstat64(windows_path(path).c_str(), status);
+}
+
+int status_of(std::FILE *file, FileStatus *status) { return _fstat64(_fileno(file), status); }
 
 }  // namespace
 #else
@@ -66,99 +77,98 @@ int STATUS_OF(std::FILE *file, FileStatus *status) { return _fstat64(_fileno(fil
 
 namespace {
 
-constexpr const char *NULL_DEVICE = "/dev/null";
+constexpr const char *null_device = "/dev/null";
 #ifdef __EMSCRIPTEN__
 // A page has no folder of its own: its data/ is where it starts.
-constexpr bool INSTALL_TREES = false;
-constexpr bool DATA_BESIDE = false;
+constexpr bool looks_in_install_trees = false;
+constexpr bool looks_beside_program = false;
 #else
-constexpr bool INSTALL_TREES = true;
-constexpr bool DATA_BESIDE = true;
+constexpr bool looks_in_install_trees = true;
+constexpr bool looks_beside_program = true;
 #endif
 using FileStatus = struct stat;
 
-std::FILE *OPEN_PATH(const std::string &path) { return std::fopen(path.c_str(), "rb"); }
+std::FILE *open_native(const std::string &path) { return std::fopen(path.c_str(), "rb"); }
 
-int STATUS_OF(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
+std::string library_path(const std::string &path) { return path; }
 
-int STATUS_OF(std::FILE *file, FileStatus *status) { return fstat(fileno(file), status); }
+int status_of(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
+
+int status_of(std::FILE *file, FileStatus *status) { return fstat(fileno(file), status); }
 
 }  // namespace
 #endif
 
-void OPEN_STANDARD_STREAMS() {
+void open_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0 && errno == EBADF) {
       // The lowest free number is this one: the ones below it are open.
-      open(NULL_DEVICE, fd == 0 ? O_RDONLY : O_WRONLY);
+      open(null_device, fd == 0 ? O_RDONLY : O_WRONLY);
     }
   }
 }
 
-std::FILE *OPEN_FOR_READING(const std::string &PATH) { return OPEN_PATH(PATH); }
+std::FILE *open_for_reading(const std::string &path) { return open_native(path); }
 
-std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED) {
+std::optional<std::uint64_t> file_size(std::FILE *file) {
   FileStatus st{};
-  if (STATUS_OF(OPENED, &st) != 0 || st.st_size < 0) {
+  if (status_of(file, &st) != 0 || st.st_size < 0) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size_t N) {
+bool read_at(std::FILE *file, std::uint64_t at, unsigned char *into, std::size_t n) {
 #ifdef _WIN32
-  const bool there = AT <= INT64_MAX && _fseeki64(OPENED, static_cast<__int64>(AT), SEEK_SET) == 0;
+  const bool there = at <= INT64_MAX && _fseeki64(file, static_cast<__int64>(at), SEEK_SET) == 0;
 #else
-  const bool there = AT <= INT64_MAX && fseeko(OPENED, static_cast<off_t>(AT), SEEK_SET) == 0;
+  const bool there = at <= INT64_MAX && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0;
 #endif
-  return there && std::fread(INTO, 1, N, OPENED) == N;
+  return there && std::fread(into, 1, n, file) == n;
 }
 
-bool IS_FOLDER(const std::string &PATH) {
+bool is_folder(const std::string &path) {
   FileStatus st{};
-  return STATUS_OF(PATH, &st) == 0 && S_ISDIR(st.st_mode);
+  return status_of(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER) {
+std::optional<std::string> installed_data(const std::string &program_folder) {
   std::vector<std::string> folders;
-  if (INSTALL_TREES && PROGRAM_FOLDER.ends_with("/bin/")) {
-    folders.push_back(PROGRAM_FOLDER + "../share/main_windows/data");
+  if (looks_in_install_trees && program_folder.ends_with("/bin/")) {
+    folders.push_back(program_folder + "../share/main_windows/data");
   }
-  if (DATA_BESIDE) {
-    folders.push_back(PROGRAM_FOLDER + "data");
+  if (looks_beside_program) {
+    folders.push_back(program_folder + "data");
   }
   for (const std::string &folder : folders) {
-    if (IS_FOLDER(folder)) {
-      return folder + PATH_SEPARATOR;
+    if (is_folder(folder)) {
+      return folder + path_separator;
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::string> CONFIGURED_DATA() {
+std::optional<std::string> configured_data() {
 #ifdef MW_CONFIGURED_DATA
-  if (IS_FOLDER(MW_CONFIGURED_DATA)) {
-    return std::string(MW_CONFIGURED_DATA) + PATH_SEPARATOR;
+  if (is_folder(MW_CONFIGURED_DATA)) {
+    return std::string(MW_CONFIGURED_DATA) + path_separator;
   }
 #endif
   return std::nullopt;
 }
 
-std::optional<std::string> UNREADABLE(const char *PATH) {
-  // The libraries would wait forever on a pipe, and say of a missing or
-  // unreadable file only that they could not open it.
+std::optional<std::string> why_unreadable(const std::string &path) {
+  // The libraries would wait forever on a pipe, and say of a missing file
+  // only that they could not open it.
   FileStatus st{};
-  if (STATUS_OF(PATH, &st) != 0) {
+  if (status_of(path, &st) != 0) {
     return std::strerror(errno);
   }
   if (!S_ISREG(st.st_mode)) {
     return "not a regular file";
   }
-  std::FILE *file = OPEN_FOR_READING(PATH);
-  if (file == nullptr) {
-    return std::strerror(errno);
-  }
-  std::fclose(file);
   return std::nullopt;
 }
+
+std::string path_for_libraries(const std::string &path) { return library_path(path); }

@@ -10,43 +10,47 @@
 // What stands between a folder and what it holds in the paths the program
 // shows, as each platform writes them.
 #ifdef _WIN32
-constexpr char PATH_SEPARATOR = '\\';
+constexpr char path_separator = '\\';
 #else
-constexpr char PATH_SEPARATOR = '/';
+constexpr char path_separator = '/';
 #endif
 
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.
-void OPEN_STANDARD_STREAMS();
+void open_standard_streams();
 
-// Opens the file at PATH, a UTF-8 path, for reading bytes, or gives nothing.
+// Opens the file at path, a UTF-8 path, for reading bytes, or gives nothing.
 // Every file the program checks is opened here, so that each platform's way
 // of naming files lives in one place.
-std::FILE *OPEN_FOR_READING(const std::string &PATH);
+std::FILE *open_for_reading(const std::string &path);
 
-// The size in bytes of the open file OPENED, in 64 bits on every platform.
-std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED);
+// The size in bytes of the open file, in 64 bits on every platform.
+std::optional<std::uint64_t> file_size(std::FILE *file);
 
-// Reads exactly N bytes at AT, a 64-bit offset on every platform, of the open
-// file OPENED into INTO, or gives false.
-bool READ_AT(std::FILE *OPENED, std::uint64_t AT, unsigned char *INTO, std::size_t N);
+// Reads exactly n bytes of the open file into into, from at, a 64-bit
+// offset on every platform, or gives false.
+bool read_at(std::FILE *file, std::uint64_t at, unsigned char *into, std::size_t n);
 
-// Whether PATH is a folder; asked without a slash at its end, which
+// Whether path is a folder; asked without a slash at its end, which
 // Windows' stat() refuses.
-bool IS_FOLDER(const std::string &PATH);
+bool is_folder(const std::string &path);
 
-// The data installed with the program, found from PROGRAM_FOLDER (its own
+// The data installed with the program, found from program_folder (its own
 // folder, ending in its separator): ../share/main_windows/data/ when that
 // folder is a bin/ folder of an installed tree (never on Windows), or data/
 // beside the program as in the Windows zip. With its separator at its end;
 // nothing when neither is there.
-std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER);
+std::optional<std::string> installed_data(const std::string &program_folder);
 
 // The data folder the build was configured to install, with its separator at
 // its end: for a program that cannot tell where it is. Nothing when it is
 // not there, or where the program is not installed into a fixed tree.
-std::optional<std::string> CONFIGURED_DATA();
+std::optional<std::string> configured_data();
 
-// Why PATH cannot be read as a data file ("No such file or directory",
-// "Permission denied", "not a regular file"), or nothing when it can.
-std::optional<std::string> UNREADABLE(const char *PATH);
+// Why path cannot be read as a data file ("No such file or directory", "not
+// a regular file"), or nothing when it may be: what one look at it tells.
+std::optional<std::string> why_unreadable(const std::string &path);
+
+// Path as the libraries must be given it to open the same file as
+// open_for_reading: on Windows its full form, marked \\?\ where it is long.
+std::string path_for_libraries(const std::string &path);

@@ -2,12 +2,12 @@
 // event clears the run flag.
 #include "app.hpp"
 
-void RUNLOOP() {
+void run_loop() {
   while (LOOPGAME) {
-    POLLEVENTS();
+    poll_events();
     if (!LOOPGAME) {
       break;
     }
-    RUNFRAME();
+    run_frame();
   }
 }

@@ -14,8 +14,8 @@ extern int32_t MS_PREV_;      // tick at which the current counting window began
 extern int32_t FPSCOUNT;      // frames so far in the current window
 extern int32_t LASTFPSCOUNT;  // frames in the last completed window
 
-// Counts one frame at TICKS, SDL's millisecond count.
-void COUNTFRAME(Uint32 TICKS);
+// Counts one frame at ticks, SDL's millisecond count.
+void count_frame(Uint32 ticks);
 
 // Counts the current frame at the present tick.
 void TIMERUPDATE();
@@ -25,7 +25,7 @@ void TIMERUPDATE();
 int32_t GETFPS();
 
 // "FPS:" followed by GETFPS in decimal.
-std::string FPSTEXT();
+std::string fps_text();
 
 // Draws the read-out in the top-left corner, in magenta.
-void DRAWFPS();
+void draw_fps();

@@ -16,7 +16,7 @@ using LogHandler = void (*)(const char *format, va_list arguments);
 
 // The library's own handler prints every message on stderr; this one prints
 // all but the complaint about XDG_RUNTIME_DIR.
-void ALL_BUT_THE_RUNTIME_FOLDER(const char *format, va_list arguments) {
+void log_all_but_the_runtime_folder(const char *format, va_list arguments) {
   if (std::strstr(format, "XDG_RUNTIME_DIR") == nullptr) {
     std::vfprintf(stderr, format, arguments);
   }
@@ -24,7 +24,7 @@ void ALL_BUT_THE_RUNTIME_FOLDER(const char *format, va_list arguments) {
 
 }  // namespace
 
-void QUIET_UNASKED_WAYLAND() {
+void quiet_unasked_wayland() {
   if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr ||
       std::getenv("XDG_RUNTIME_DIR") != nullptr) {
     return;
@@ -34,12 +34,12 @@ void QUIET_UNASKED_WAYLAND() {
   // library itself, later, in SDL_Init, leaves the complaint as it is.
   void *set_handler = dlsym(RTLD_DEFAULT, "wl_log_set_handler_client");
   if (set_handler != nullptr) {
-    reinterpret_cast<void (*)(LogHandler)>(set_handler)(ALL_BUT_THE_RUNTIME_FOLDER);
+    reinterpret_cast<void (*)(LogHandler)>(set_handler)(log_all_but_the_runtime_folder);
   }
 }
 
 #else
 
-void QUIET_UNASKED_WAYLAND() {}
+void quiet_unasked_wayland() {}
 
 #endif

@@ -7,4 +7,4 @@
 // program's own line about the missing display: that one complaint is dropped.
 // Every other message of the library, and every other case, is left as it is.
 // Does nothing where the library is not loaded, and off Linux.
-void QUIET_UNASKED_WAYLAND();
+void quiet_unasked_wayland();

@@ -5,25 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "frame_timing.hpp"
+#include "look.hpp"
 
 namespace {
 
 class App : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(STARTUP());
+    ASSERT_TRUE(start_up());
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the window's own appearance queued
     FPSCOUNT = 0;
     LASTFPSCOUNT = 0;
   }
-  void TearDown() override { TEARDOWN(); }
+  void TearDown() override { tear_down(); }
 };
 
-SDL_Event KEY(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat = 0) {
+SDL_Event key_event(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat = 0) {
   SDL_Event e{};
   e.type = type;
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -33,26 +36,52 @@ SDL_Event KEY(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint8 repeat 
   return e;
 }
 
-SDL_Event OF_TYPE(Uint32 type) {
+SDL_Event event_of_type(Uint32 type) {
   SDL_Event e{};
   e.type = type;
   return e;
 }
 
-SDL_Event WINDOW_EVENT(SDL_WindowEventID id) {
-  SDL_Event e = OF_TYPE(SDL_WINDOWEVENT);
-  e.window.windowID = SDL_GetWindowID(WINDOW);
+SDL_Event window_event(SDL_WindowEventID id) {
+  SDL_Event e = event_of_type(SDL_WINDOWEVENT);  // its window's ID is set once the window is there
   e.window.event = static_cast<Uint8>(id);
   return e;
 }
 
-int QUEUED(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
+int queued(Uint32 type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type); }
+
+// The one place of these values is src/look.hpp, which everything else takes
+// them from; here alone they are written out, so that a change there is a
+// change here too, made on purpose.
+TEST_F(App, ShowsTheDescribedWindowFromTheDescribedFiles) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(WINDOW, &w, &h);
+  EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), "320x480");
+  EXPECT_STREQ(caption, "SDL ON ANDROID");
+  EXPECT_STREQ(font_file, "pf_ronda_seven.ttf");
+  EXPECT_STREQ(logo_file, "SDL_logo.png");
+  EXPECT_EQ(font_points, 18);
+  // The font the program opened is that file at 18 points: it sets the caption alike.
+  TTF_Font *described = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+  ASSERT_NE(described, nullptr) << SDL_GetError();
+  int opened_w = 0, opened_h = 0, described_w = 0, described_h = 0;
+  TTF_SizeText(FONT, "SDL ON ANDROID", &opened_w, &opened_h);
+  TTF_SizeText(described, "SDL ON ANDROID", &described_w, &described_h);
+  TTF_CloseFont(described);
+  EXPECT_EQ(opened_w, described_w);
+  EXPECT_EQ(opened_h, described_h);
+  SDL_RWops *logo = SDL_RWFromFile(MW_SOURCE_DIR "/data/SDL_logo.png", "rb");
+  EXPECT_NE(logo, nullptr) << SDL_GetError();
+  if (logo != nullptr) {
+    SDL_RWclose(logo);
+  }
+}
 
 TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
   int w = 0, h = 0;
   SDL_GetWindowSize(WINDOW, &w, &h);
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 480);
+  EXPECT_EQ(w, window_width);
+  EXPECT_EQ(h, window_height);
   EXPECT_STREQ(SDL_GetWindowTitle(WINDOW), "");
   // Shown and OpenGL it would be anyway, with SDL's default renderer on Linux.
   EXPECT_FALSE(SDL_GetWindowFlags(WINDOW) & SDL_WINDOW_RESIZABLE);
@@ -64,86 +93,104 @@ TEST_F(App, StartsOneFixedUntitledWindowWithoutVsync) {
   EXPECT_TRUE(LOOPGAME);
 }
 
-TEST(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesAll) {
-  constexpr Uint32 SUBSYSTEMS = 0x3231;  // timer, audio, video, joystick, haptic, game controller
-  const struct {
-    const char *audio_driver;
-    Uint32 running;
-  } cases[] = {{"dummy", SUBSYSTEMS | SDL_INIT_EVENTS},
-               // SDL_Init fails and takes back what it started; the window brings video up itself.
-               {"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.audio_driver);
-    SDL_setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
-    const int allocations = SDL_GetNumAllocations();
-    ASSERT_TRUE(STARTUP());
-    EXPECT_EQ(SDL_WasInit(0), c.running);
-    EXPECT_EQ(TTF_WasInit(), 1);
-    TEARDOWN();
-    EXPECT_EQ(SDL_WasInit(0), 0u);
-    EXPECT_EQ(TTF_WasInit(), 0);
-    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL memory outlived the teardown";
-    EXPECT_EQ(WINDOW, nullptr);
-    EXPECT_EQ(RENDER, nullptr);
-    EXPECT_EQ(FONT, nullptr);
-    EXPECT_EQ(IMAGE, nullptr);
-  }
-  unsetenv("SDL_AUDIODRIVER");
+constexpr Uint32 subsystems = 0x3231;  // timer, audio, video, joystick, haptic, game controller
+
+struct AudioCase {
+  const char *what;  // the audio driver asked for
+  Uint32 running;
+};
+
+class StartUp : public ::testing::TestWithParam<AudioCase> {
+ protected:
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_P(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesAll) {
+  SDL_setenv("SDL_AUDIODRIVER", GetParam().what, 1);
+  const int allocations = SDL_GetNumAllocations();
+  ASSERT_TRUE(start_up());
+  EXPECT_EQ(SDL_WasInit(0), GetParam().running);
+  EXPECT_EQ(TTF_WasInit(), 1);
+  tear_down();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(TTF_WasInit(), 0);
+  EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL memory outlived the teardown";
+  EXPECT_EQ(WINDOW, nullptr);
+  EXPECT_EQ(RENDER, nullptr);
+  EXPECT_EQ(FONT, nullptr);
+  EXPECT_EQ(IMAGE, nullptr);
 }
 
-TEST_F(App, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
-  const struct {
-    const char *what;
-    SDL_Event event;
-    bool ends;
-  } cases[] = {
-      {"quit request", OF_TYPE(SDL_QUIT), true},
-      {"Escape key", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
-      {"Escape position under another layout", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q), true},
-      {"held Escape repeating", KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
-      {"Escape symbol on another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE), false},
-      {"another key", KEY(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
-      {"Escape released", KEY(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
-      {"mouse motion", OF_TYPE(SDL_MOUSEMOTION), false},
-      {"mouse button", OF_TYPE(SDL_MOUSEBUTTONDOWN), false},
-      {"touch", OF_TYPE(SDL_FINGERDOWN), false},
-      {"minimised", WINDOW_EVENT(SDL_WINDOWEVENT_MINIMIZED), false},
-      {"focus lost", WINDOW_EVENT(SDL_WINDOWEVENT_FOCUS_LOST), false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what an earlier case left unread
-    LOOPGAME = true;
-    SDL_Event event = c.event;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    POLLEVENTS();
-    EXPECT_EQ(LOOPGAME, !c.ends);
-    EXPECT_EQ(QUEUED(c.event.type), 0) << "the event was read";
+INSTANTIATE_TEST_SUITE_P(AudioDrivers, StartUp,
+                         ::testing::Values(AudioCase{"dummy", subsystems | SDL_INIT_EVENTS},
+                                           // SDL_Init fails and takes back what it started; the
+                                           // window brings video up itself.
+                                           AudioCase{"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}),
+                         NamedByWhat());
+
+struct EventCase {
+  const char *what;
+  SDL_Event event;
+  bool ends;
+};
+
+class Dispatch : public App, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(Dispatch, OnlyQuitAndThePhysicalEscapeKeyEndTheLoop) {
+  LOOPGAME = true;
+  SDL_Event event = GetParam().event;
+  if (event.type == SDL_WINDOWEVENT) {
+    event.window.windowID = SDL_GetWindowID(WINDOW);
   }
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  poll_events();
+  EXPECT_EQ(LOOPGAME, !GetParam().ends);
+  EXPECT_EQ(queued(event.type), 0) << "the event was read";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Dispatch,
+    ::testing::Values(
+        EventCase{"quit request", event_of_type(SDL_QUIT), true},
+        EventCase{"Escape key", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true},
+        EventCase{"Escape position under another layout", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_q),
+                  true},
+        EventCase{"held Escape repeating", key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 1), true},
+        EventCase{"Escape symbol on another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK, SDLK_ESCAPE),
+                  false},
+        EventCase{"another key", key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), false},
+        EventCase{"Escape released", key_event(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false},
+        EventCase{"mouse motion", event_of_type(SDL_MOUSEMOTION), false},
+        EventCase{"mouse button", event_of_type(SDL_MOUSEBUTTONDOWN), false},
+        EventCase{"touch", event_of_type(SDL_FINGERDOWN), false},
+        EventCase{"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), false},
+        EventCase{"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false}),
+    NamedByWhat());
 
 TEST_F(App, AllQueuedEventsAreHandledBeforeTheFrame) {
-  std::vector<SDL_Event> events = {KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_MOUSEMOTION),
-                                   KEY(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
+  std::vector<SDL_Event> events = {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a),
+                                   event_of_type(SDL_MOUSEMOTION),
+                                   key_event(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
   for (SDL_Event &e : events) {
     SDL_PushEvent(&e);
   }
-  POLLEVENTS();
+  poll_events();
   EXPECT_TRUE(LOOPGAME);
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
 }
 
 TEST_F(App, EventsBehindTheQuitStayUnreadAndNoFrameIsDrawn) {
-  std::vector<SDL_Event> events = {OF_TYPE(SDL_MOUSEMOTION), OF_TYPE(SDL_QUIT),
-                                   KEY(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), OF_TYPE(SDL_FINGERDOWN)};
+  std::vector<SDL_Event> events = {event_of_type(SDL_MOUSEMOTION), event_of_type(SDL_QUIT),
+                                   key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a),
+                                   event_of_type(SDL_FINGERDOWN)};
   for (SDL_Event &e : events) {
     SDL_PushEvent(&e);
   }
-  RUNLOOP();
+  run_loop();
   EXPECT_FALSE(LOOPGAME);
-  EXPECT_EQ(QUEUED(SDL_MOUSEMOTION), 0);
-  EXPECT_EQ(QUEUED(SDL_KEYDOWN), 1);
-  EXPECT_EQ(QUEUED(SDL_FINGERDOWN), 1);
+  EXPECT_EQ(queued(SDL_MOUSEMOTION), 0);
+  EXPECT_EQ(queued(SDL_KEYDOWN), 1);
+  EXPECT_EQ(queued(SDL_FINGERDOWN), 1);
   EXPECT_EQ(FPSCOUNT, 0) << "a frame was counted";
 }
 
@@ -152,13 +199,13 @@ TEST_F(App, TheLoopDrawsFramesUntilEscape) {
   const SDL_TimerID timer = SDL_AddTimer(
       300,
       [](Uint32, void *) -> Uint32 {
-        SDL_Event e = KEY(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        SDL_Event e = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
         SDL_PushEvent(&e);
         return 0;
       },
       nullptr);
   ASSERT_NE(timer, 0) << SDL_GetError();
-  RUNLOOP();
+  run_loop();
   EXPECT_FALSE(LOOPGAME);
   EXPECT_GT(GETFPS(), 1) << "frames were drawn while waiting";
 }

@@ -20,12 +20,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "scripts/make-assets failed (${status})")
 endif()
 
+include("${SOURCE_DIR}/cmake/Look.cmake")
 set(linux_icons "")
 foreach(size 16 24 32 48 64 96 128 256 512)
   list(APPEND linux_icons linux/icons/main_windows-${size}.png)
 endforeach()
 set(expected
-  data/pf_ronda_seven.ttf data/SDL_logo.png ${linux_icons} windows/main_windows.ico
+  data/${MW_LOOK_font_file} data/${MW_LOOK_logo_file} ${linux_icons} windows/main_windows.ico
   web/icons/icon-192.png web/icons/icon-512.png web/icons/maskable-512.png
   web/icons/apple-touch-icon.png web/icons/favicon-32.png)
 

@@ -31,6 +31,7 @@
 
 #include "SDL_image.h"
 #include "app.hpp"
+#include "case_name.hpp"
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
 #include "frame_timing.hpp"
@@ -56,7 +57,7 @@ struct Subject {
   std::string data = "data/";
 };
 
-Subject SUBJECT_FROM_ENVIRONMENT() {
+Subject subject_from_environment() {
   const char *program = std::getenv("MW_E2E_PROGRAM");
   if (program == nullptr) {
     return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png"};
@@ -77,26 +78,26 @@ Subject SUBJECT_FROM_ENVIRONMENT() {
   return subject;
 }
 
-const Subject SUBJECT = SUBJECT_FROM_ENVIRONMENT();
+const Subject subject = subject_from_environment();
 
 // How long the program may take to start or to end: two seconds, longer
 // under the sanitizers, which slow every allocation and check for leaks at exit.
-const std::chrono::milliseconds PROMPTLY = 2s * MW_PATIENCE * SUBJECT.patience;
-const std::chrono::milliseconds WINDOW_SHOWS = 5s * MW_PATIENCE * SUBJECT.patience;
+const std::chrono::milliseconds promptly = 2s * MW_PATIENCE * subject.patience;
+const std::chrono::milliseconds window_shows = 5s * MW_PATIENCE * subject.patience;
 // A start-up that fails owes its line within two seconds, four under the sanitizers.
-const std::chrono::milliseconds FAILS_PROMPTLY = (MW_PATIENCE > 1 ? 4s : 2s) * SUBJECT.patience;
+const std::chrono::milliseconds fails_promptly = (MW_PATIENCE > 1 ? 4s : 2s) * subject.patience;
 // A damaged data file, which the libraries could hang on, is refused within a
 // second; under the sanitizers and under Wine, within the failures' own allowance.
-const std::chrono::milliseconds AT_ONCE = MW_PATIENCE > 1 || !SUBJECT.native ? FAILS_PROMPTLY : 1s;
+const std::chrono::milliseconds at_once = MW_PATIENCE > 1 || !subject.native ? fails_promptly : 1s;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// The program running in a child process, its stderr on a pipe. BEFORE runs
-// in the child, in the program's folder, just before COMMAND starts.
+// The program running in a child process, its stderr on a pipe. before runs
+// in the child, in the program's folder, just before command starts.
 class Program {
  public:
   explicit Program(const fs::path &dir, const Environment &env = {}, void (*before)() = nullptr,
-                   const std::vector<std::string> &command = SUBJECT.command) {
+                   const std::vector<std::string> &command = subject.command) {
     int err[2];
     EXPECT_EQ(pipe(err), 0);
     pid_ = fork();
@@ -138,7 +139,7 @@ class Program {
   pid_t pid() const { return pid_; }
 
   // The exit status once the program has ended by itself within the time, -1 for a signal.
-  std::optional<int> EXITED(std::chrono::milliseconds within) {
+  std::optional<int> exited(std::chrono::milliseconds within) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (!status_ && std::chrono::steady_clock::now() < until) {
       int status = 0;
@@ -151,7 +152,7 @@ class Program {
     return status_;
   }
 
-  std::string STDERR() {
+  std::string stderr_text() {
     std::string text;
     char buffer[4096];
     ssize_t n = 0;
@@ -159,7 +160,7 @@ class Program {
       text.append(buffer, static_cast<size_t>(n));
     }
     // Windows ends its lines with CR LF.
-    if (!SUBJECT.native) {
+    if (!subject.native) {
       for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
         text.erase(at, 1);
       }
@@ -189,10 +190,10 @@ class Screen {
   Screen(const Screen &) = delete;
   Screen &operator=(const Screen &) = delete;
 
-  bool OPEN() const { return display_ != nullptr; }
+  bool is_open() const { return display_ != nullptr; }
 
-  // The mapped window that the process PID put up, or 0 when none shows within the time.
-  Window WINDOW_OF(pid_t pid, std::chrono::milliseconds within) {
+  // The mapped window that the process pid put up, or 0 when none shows within the time.
+  Window window_of(pid_t pid, std::chrono::milliseconds within) {
     const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", False);
     const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
@@ -201,7 +202,7 @@ class Screen {
       XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
       Window found = 0;
       for (unsigned i = 0; i < count && found == 0; ++i) {
-        if (PID_OF(children[i], wm_pid) == pid && VIEWABLE(children[i])) {
+        if (pid_of(children[i], wm_pid) == pid && is_viewable(children[i])) {
           found = children[i];
         }
       }
@@ -215,21 +216,21 @@ class Screen {
   }
 
   // The window's width and height, as "WxH".
-  std::string SIZE(Window window) {
+  std::string size_of(Window window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display_, window, &attributes);
     return std::to_string(attributes.width) + "x" + std::to_string(attributes.height);
   }
 
   // The window's pixels, one ARGB value each.
-  Pixels PIXELS(Window window) {
-    XImage *image = XGetImage(display_, window, 0, 0, FRAME_W, FRAME_H, AllPlanes, ZPixmap);
+  Pixels pixels_of(Window window) {
+    XImage *image = XGetImage(display_, window, 0, 0, window_width, window_height, AllPlanes, ZPixmap);
     Pixels pixels;
     if (image == nullptr) {
       return pixels;
     }
-    for (int y = 0; y < FRAME_H; ++y) {
-      for (int x = 0; x < FRAME_W; ++x) {
+    for (int y = 0; y < window_height; ++y) {
+      for (int x = 0; x < window_width; ++x) {
         pixels.push_back(0xFF000000u | static_cast<Uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
       }
     }
@@ -238,7 +239,7 @@ class Screen {
   }
 
   // What a window manager sends when the window's close button is clicked.
-  void REQUEST_CLOSE(Window window) {
+  void request_close(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -251,7 +252,7 @@ class Screen {
   }
 
  private:
-  long PID_OF(Window window, Atom wm_pid) {
+  long pid_of(Window window, Atom wm_pid) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -268,7 +269,7 @@ class Screen {
     return pid;
   }
 
-  bool VIEWABLE(Window window) {
+  bool is_viewable(Window window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
   }
@@ -277,7 +278,7 @@ class Screen {
 };
 
 // Types keys into the focused window as a keyboard would.
-int TYPE(Window window, const std::string &keys) {
+int type_keys(Window window, const std::string &keys) {
   const std::string command =
       "xdotool windowfocus --sync " + std::to_string(window) + " key --delay 50 " + keys;
   return std::system(command.c_str());
@@ -285,76 +286,86 @@ int TYPE(Window window, const std::string &keys) {
 
 // How the window's pixels compare with the frame the program should draw,
 // once they match or the time is up; the screenshot is saved for a look.
-FrameCheck FRAME_SHOWN(Screen &screen, Window window) {
-  const Pixels want = REFERENCE_FRAME(8);
+FrameCheck frame_shown(Screen &screen, Window window) {
+  const Pixels want = reference_frame(8);
   EXPECT_FALSE(want.empty()) << SDL_GetError();
-  Pixels shown = screen.PIXELS(window);
+  Pixels shown = screen.pixels_of(window);
   // The window shows before its first frame, long before it under Wine.
-  for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
-       !CHECK_FRAME(shown, want).MATCHES() && std::chrono::steady_clock::now() < until;
-       shown = screen.PIXELS(window)) {
+  for (auto until = std::chrono::steady_clock::now() + window_shows;
+       !check_frame(shown, want).matches() && std::chrono::steady_clock::now() < until;
+       shown = screen.pixels_of(window)) {
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_EQ(shown.size(), size_t{FRAME_W} * FRAME_H);
-  SAVE_PNG(shown, SUBJECT.screenshot.c_str());
-  return CHECK_FRAME(shown, want);
+  EXPECT_EQ(shown.size(), size_t{window_width} * window_height);
+  save_png(shown, subject.screenshot.c_str());
+  return check_frame(shown, want);
 }
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen_.OPEN()) << "no X display: run under tests/with-xvfb"; }
+  void SetUp() override { ASSERT_TRUE(screen_.is_open()) << "no X display: run under tests/with-xvfb"; }
   Screen screen_;
 };
 
 TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
-  Program program(SUBJECT.home);
-  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-  ASSERT_NE(window, 0u) << program.STDERR();
-  EXPECT_EQ(screen_.SIZE(window), "320x480");
+  Program program(subject.home);
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  EXPECT_EQ(screen_.size_of(window), std::to_string(window_width) + "x" + std::to_string(window_height));
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
-  const FrameCheck check = FRAME_SHOWN(screen_, window);
-  EXPECT_EQ(check.wrong, 0) << "see " << SUBJECT.screenshot;
+  const FrameCheck check = frame_shown(screen_, window);
+  EXPECT_EQ(check.wrong, 0) << "see " << subject.screenshot;
   EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
 
   // Ended after many frames: in the sanitizer build this is the leak check of a long run.
-  SUBJECT.native ? static_cast<void>(kill(program.pid(), SIGTERM)) : screen_.REQUEST_CLOSE(window);
-  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-  EXPECT_EQ(program.STDERR(), "");
+  subject.native ? static_cast<void>(kill(program.pid(), SIGTERM)) : screen_.request_close(window);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
 
-TEST_F(EndToEnd, EveryWayOfAskingToQuitEndsItWithZero) {
-  const struct {
-    const char *how;
-    bool by_signal;  // a POSIX signal, which only this build's own program takes as a close request
-    void (*ask)(Screen &, Program &, Window);
-  } ways[] = {
-      {"Escape typed", false,
-       [](Screen &, Program &, Window window) { ASSERT_EQ(TYPE(window, "Escape"), 0); }},
-      {"the close button", false,
-       [](Screen &screen, Program &, Window window) { screen.REQUEST_CLOSE(window); }},
-      {"SIGTERM", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }},
-      {"Ctrl-C", true, [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }},
-  };
-  for (const auto &way : ways) {
-    if (way.by_signal && !SUBJECT.native) {
-      continue;
-    }
-    SCOPED_TRACE(way.how);
-    Program program(SUBJECT.home);
-    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-    ASSERT_NE(window, 0u) << program.STDERR();
-    way.ask(screen_, program, window);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-    EXPECT_EQ(program.STDERR(), "");
+struct QuitCase {
+  const char *what;
+  void (*ask)(Screen &, Program &, Window);
+  bool by_signal = false;  // a POSIX signal, which only this build's own program takes as a close request
+};
+
+class QuitRequest : public EndToEnd, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitRequest, EndsItWithZero) {
+  if (GetParam().by_signal && !subject.native) {
+    GTEST_SKIP() << "a POSIX signal reaches only this build's own program";
   }
+  Program program(subject.home);
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  GetParam().ask(screen_, program, window);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, QuitRequest,
+                         ::testing::Values(QuitCase{"Escape typed",
+                                                    [](Screen &, Program &, Window window) {
+                                                      ASSERT_EQ(type_keys(window, "Escape"), 0);
+                                                    }},
+                                           QuitCase{"the close button",
+                                                    [](Screen &screen, Program &, Window window) {
+                                                      screen.request_close(window);
+                                                    }}),
+                         NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(
+    OnLinux, QuitRequest,
+    ::testing::Values(
+        QuitCase{"SIGTERM", [](Screen &, Program &program, Window) { kill(program.pid(), SIGTERM); }, true},
+        QuitCase{"Ctrl-C", [](Screen &, Program &program, Window) { kill(program.pid(), SIGINT); }, true}),
+    NamedByWhat());
 
 TEST_F(EndToEnd, OtherKeysDoNothing) {
-  Program program(SUBJECT.home);
-  const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-  ASSERT_NE(window, 0u) << program.STDERR();
-  ASSERT_EQ(TYPE(window, "space q Return BackSpace"), 0);
-  EXPECT_FALSE(program.EXITED(500ms)) << "ended on another key";
+  Program program(subject.home);
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  ASSERT_EQ(type_keys(window, "space q Return BackSpace"), 0);
+  EXPECT_FALSE(program.exited(500ms)) << "ended on another key";
 }
 
 // A working folder laid out for one start-up case.
@@ -369,64 +380,54 @@ class Folder {
   Folder(const Folder &) = delete;
   Folder &operator=(const Folder &) = delete;
   const fs::path &path() const { return path_; }
-  void COPY(const char *name) {
+  void copy(const char *name) {
     fs::create_directories(path_ / "data");
     fs::copy_file(fs::path(MW_SOURCE_DIR) / "data" / name, path_ / "data" / name);
   }
-  void WRITE(const char *name, const std::string &bytes) {
+  void write(const char *name, const std::string &bytes) {
     fs::create_directories(path_ / "data");
     std::ofstream(path_ / "data" / name, std::ios::binary) << bytes;
   }
-  void FIFO(const char *name) {
+  void make_fifo(const char *name) {
     fs::create_directories(path_ / "data");
     mkfifo((path_ / "data" / name).c_str(), 0644);
   }
-  void DIRECTORY(const char *name) { fs::create_directories(path_ / "data" / name); }
+  void make_folder(const char *name) { fs::create_directories(path_ / "data" / name); }
 
  private:
   static inline int next_ = 0;
   fs::path path_;
 };
 
-std::string BE32(uint32_t v) {
+std::string be32(uint32_t v) {
   return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                      static_cast<char>(v)};
 }
 
-uint32_t CRC(const std::string &bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (const char byte : bytes) {
-    crc ^= static_cast<unsigned char>(byte);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-    }
-  }
-  return ~crc;
-}
-
-// A PNG chunk: its length, its NAME and DATA, and their checksum.
-std::string PNG_CHUNK(const std::string &name, const std::string &data) {
-  return BE32(static_cast<uint32_t>(data.size())) + name + data + BE32(CRC(name + data));
+// A PNG chunk: its length, its name and data, and their checksum.
+std::string png_chunk(const std::string &name, const std::string &data) {
+  return be32(static_cast<uint32_t>(data.size())) + name + data +
+         be32(SDL_crc32(0, (name + data).data(), name.size() + data.size()));
 }
 
 // A PNG file whose header declares W by H pixels of 8-bit RGBA, every chunk
 // whole, but whose picture data is an empty zlib stream: all that a size
 // check before decoding may read is right, and the picture is never there.
-std::string PNG_HEADER(uint32_t w, uint32_t h) {
+std::string png_header(uint32_t w, uint32_t h) {
   const std::string empty_zlib("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
-  return "\x89PNG\r\n\x1a\n" + PNG_CHUNK("IHDR", BE32(w) + BE32(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
-         PNG_CHUNK("IDAT", empty_zlib) + PNG_CHUNK("IEND", "");
+  return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         png_chunk("IDAT", empty_zlib) + png_chunk("IEND", "");
 }
 
-std::string FILE_BYTES(const fs::path &path) {
+std::string file_bytes(const fs::path &path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // The project's logo: signature, IHDR, IDAT, IEND.
-std::string LOGO_BYTES() { return FILE_BYTES(fs::path(MW_SOURCE_DIR) / "data" / "SDL_logo.png"); }
+std::string logo_bytes() { return file_bytes(fs::path(MW_SOURCE_DIR) / "data" / logo_file); }
 
-uint32_t BE32_AT(const std::string &bytes, std::size_t at) {
+uint32_t be32_at(const std::string &bytes, std::size_t at) {
   uint32_t v = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
     v = v << 8 | static_cast<unsigned char>(bytes[i]);
@@ -434,113 +435,113 @@ uint32_t BE32_AT(const std::string &bytes, std::size_t at) {
   return v;
 }
 
-// Where the logo's chunk NAME begins (its length), and where it ends (after its checksum).
-std::size_t CHUNK_START(const std::string &logo, const std::string &name) { return logo.find(name) - 4; }
-std::size_t CHUNK_END(const std::string &logo, const std::string &name) {
-  return CHUNK_START(logo, name) + 12 + BE32_AT(logo, CHUNK_START(logo, name));
+// Where the logo's chunk name begins (its length), and where it ends (after its checksum).
+std::size_t chunk_start(const std::string &logo, const std::string &name) { return logo.find(name) - 4; }
+std::size_t chunk_end(const std::string &logo, const std::string &name) {
+  return chunk_start(logo, name) + 12 + be32_at(logo, chunk_start(logo, name));
 }
 
-// The logo cut in the middle of its chunk NAME.
-std::string LOGO_CUT_INSIDE(const std::string &name) {
-  const std::string logo = LOGO_BYTES();
-  return logo.substr(0, (CHUNK_START(logo, name) + CHUNK_END(logo, name)) / 2);
+// The logo cut in the middle of its chunk name.
+std::string logo_cut_inside(const std::string &name) {
+  const std::string logo = logo_bytes();
+  return logo.substr(0, (chunk_start(logo, name) + chunk_end(logo, name)) / 2);
 }
 
-// The logo with the checksum of its chunk NAME one off.
-std::string LOGO_WITH_BAD_CHECKSUM(const std::string &name) {
-  std::string logo = LOGO_BYTES();
-  char &last = logo[CHUNK_END(logo, name) - 1];
+// The logo with the checksum of its chunk name one off.
+std::string logo_with_bad_checksum(const std::string &name) {
+  std::string logo = logo_bytes();
+  char &last = logo[chunk_end(logo, name) - 1];
   last = static_cast<char>(last + 1);
   return logo;
 }
 
-// The logo with CHUNK added after its header.
-std::string LOGO_WITH_CHUNK(const std::string &chunk) {
-  std::string logo = LOGO_BYTES();
-  return logo.insert(CHUNK_START(logo, "IDAT"), chunk);
+// The logo with chunk added after its header.
+std::string logo_with_chunk(const std::string &chunk) {
+  std::string logo = logo_bytes();
+  return logo.insert(chunk_start(logo, "IDAT"), chunk);
 }
 
-// The project's font, or its first KEEP bytes.
-std::string FONT_BYTES(std::size_t keep = std::string::npos) {
-  std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / "pf_ronda_seven.ttf", std::ios::binary);
+// The project's font, or its first keep bytes.
+std::string font_bytes(std::size_t keep = std::string::npos) {
+  std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / font_file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {}).substr(0, keep);
 }
 
-// The project's font whose first table, by its directory, is LENGTH bytes at
-// OFFSET: their sum wraps around in 32 bits to an end within the file.
-std::string FONT_WITH_WRAPPING_TABLE() {
-  std::string bytes = FONT_BYTES();
-  bytes.replace(12 + 8, 8, BE32(0xFFFFFF00) + BE32(0x200));
+// The project's font whose first table, by its directory, is length bytes at
+// offset: their sum wraps around in 32 bits to an end within the file.
+std::string font_with_wrapping_table() {
+  std::string bytes = font_bytes();
+  bytes.replace(12 + 8, 8, be32(0xFFFFFF00) + be32(0x200));
   return bytes;
 }
 
-// The project's font with the record of its table TAG changed: laid at
-// OFFSET, or LENGTH bytes long, where these are given.
-std::string FONT_WITH_TABLE(const std::string &tag, std::optional<uint32_t> offset,
+// The project's font with the record of its table tag changed: laid at
+// offset, or length bytes long, where these are given.
+std::string font_with_table(const std::string &tag, std::optional<uint32_t> offset,
                             std::optional<uint32_t> length) {
-  std::string bytes = FONT_BYTES();
+  std::string bytes = font_bytes();
   const std::size_t record = bytes.find(tag);
   if (offset) {
-    bytes.replace(record + 8, 4, BE32(*offset));
+    bytes.replace(record + 8, 4, be32(*offset));
   }
   if (length) {
-    bytes.replace(record + 12, 4, BE32(*length));
+    bytes.replace(record + 12, 4, be32(*length));
   }
   return bytes;
 }
 
-// Where the project's font lays its table TAG.
-uint32_t FONT_TABLE_OFFSET(const std::string &tag) {
-  const std::string bytes = FONT_BYTES();
-  return BE32_AT(bytes, bytes.find(tag) + 8);
+// Where the project's font lays its table tag.
+uint32_t font_table_offset(const std::string &tag) {
+  const std::string bytes = font_bytes();
+  return be32_at(bytes, bytes.find(tag) + 8);
 }
 
 // The project's font as a collection of one font: the collection's header,
 // then the font, each of its tables' offsets moved on by that header's size.
-std::string FONT_AS_COLLECTION() {
-  constexpr uint32_t HEADER = 16;
-  std::string font = FONT_BYTES();
-  const uint32_t tables = BE32_AT(font, 4) >> 16;
+std::string font_as_collection() {
+  constexpr uint32_t header_bytes = 16;
+  std::string font = font_bytes();
+  const uint32_t tables = be32_at(font, 4) >> 16;
   for (std::size_t record = 12; record < 12 + 16 * std::size_t{tables}; record += 16) {
-    font.replace(record + 8, 4, BE32(BE32_AT(font, record + 8) + HEADER));
+    font.replace(record + 8, 4, be32(be32_at(font, record + 8) + header_bytes));
   }
-  return "ttcf" + BE32(0x00010000) + BE32(1) + BE32(HEADER) + font;
+  return "ttcf" + be32(0x00010000) + be32(1) + be32(header_bytes) + font;
 }
 
-// A working folder whose font is BYTES and whose logo is whole.
-void LAY_OUT_FONT(Folder &folder, const std::string &bytes) {
-  folder.WRITE("pf_ronda_seven.ttf", bytes);
-  folder.COPY("SDL_logo.png");
+// A working folder whose font is bytes and whose logo is whole.
+void lay_out_font(Folder &folder, const std::string &bytes) {
+  folder.write(font_file, bytes);
+  folder.copy(logo_file);
 }
 
-// A working folder whose logo is BYTES and whose font is whole.
-void LAY_OUT_LOGO(Folder &folder, const std::string &bytes) {
-  folder.COPY("pf_ronda_seven.ttf");
-  folder.WRITE("SDL_logo.png", bytes);
+// A working folder whose logo is bytes and whose font is whole.
+void lay_out_logo(Folder &folder, const std::string &bytes) {
+  folder.copy(font_file);
+  folder.write(logo_file, bytes);
 }
 
 struct TextureSize {
   uint32_t w = 0, h = 0;
-  std::string TEXT() const { return std::to_string(w) + "x" + std::to_string(h); }
+  std::string text() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-const std::string REFUSED_LOGO = "main_windows: cannot load logo " + SUBJECT.data + "SDL_logo.png: ";
-constexpr const char *TOO_LARGE = " is larger than the largest texture, ";
+const std::string cannot_load_logo = "main_windows: cannot load logo " + subject.data + logo_file + ": ";
+constexpr const char *too_large = " is larger than the largest texture, ";
 
 // The largest texture the program's own renderer takes: this build's on this
 // display, the Windows program's under Wine. Asked of the program itself, as
 // its refusal of a logo declaring the largest size a PNG file can; nothing
 // (a size of 0) when it does not refuse it so.
-TextureSize PROGRAMS_LARGEST_TEXTURE() {
+TextureSize programs_largest_texture() {
   static const TextureSize largest = [] {
-    constexpr uint32_t PNG_MOST = 0x7FFFFFFF;
+    constexpr uint32_t png_most = 0x7FFFFFFF;
     Folder folder;
-    folder.COPY("pf_ronda_seven.ttf");
-    folder.WRITE("SDL_logo.png", PNG_HEADER(PNG_MOST, PNG_MOST));
+    folder.copy(font_file);
+    folder.write(logo_file, png_header(png_most, png_most));
     Program program(folder.path());
-    program.EXITED(FAILS_PROMPTLY);
-    const std::string said = program.STDERR();
-    const std::string expected = REFUSED_LOGO + TextureSize{PNG_MOST, PNG_MOST}.TEXT() + TOO_LARGE;
+    program.exited(fails_promptly);
+    const std::string said = program.stderr_text();
+    const std::string expected = cannot_load_logo + TextureSize{png_most, png_most}.text() + too_large;
     TextureSize size;
     char end = 0;
     if (said.rfind(expected, 0) != 0 ||
@@ -555,7 +556,7 @@ TextureSize PROGRAMS_LARGEST_TEXTURE() {
 
 // The largest texture a renderer of this build's SDL takes on this display,
 // asked of SDL itself, as "WxH".
-std::string SDLS_LARGEST_TEXTURE() {
+std::string sdls_largest_texture() {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window *window = nullptr;
   SDL_Renderer *renderer = nullptr;
@@ -570,259 +571,280 @@ std::string SDLS_LARGEST_TEXTURE() {
 
 // A logo of W by H opaque pixels of one colour, as a real PNG file written by
 // SDL_image: a row as wide as the largest texture compresses to little.
-void WRITE_REAL_PNG(const Folder &folder, uint32_t w, uint32_t h) {
+void write_real_png(const Folder &folder, uint32_t w, uint32_t h) {
   SDL_Surface *surface =
       SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(surface, nullptr) << SDL_GetError();
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 23, 179, 163, 255));
   fs::create_directories(folder.path() / "data");
-  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << IMG_GetError();
+  EXPECT_EQ(IMG_SavePNG(surface, (folder.path() / "data" / logo_file).c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(surface);
 }
 
-TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
-  constexpr const char *FONT_FILE = "pf_ronda_seven.ttf";
-  constexpr const char *LOGO_FILE = "SDL_logo.png";
-  const std::string font = "main_windows: cannot open font " + SUBJECT.data + "pf_ronda_seven.ttf: ";
-  const std::string logo = "main_windows: cannot load logo " + SUBJECT.data + "SDL_logo.png: ";
-  const std::string cut_short = font + "the file is cut short\n";
-  const std::string largest = PROGRAMS_LARGEST_TEXTURE().TEXT();
-  const struct {
-    const char *what;
-    void (*lay_out)(Folder &);
-    std::string said;
-    Environment env = {};
-    void (*before)() = nullptr;
-    // This build's alone: Windows has no FIFOs (Wine shows one as no file at
-    // all) and its SDL loads no libGL.
-    bool linux_only = false;
-    std::chrono::milliseconds within = FAILS_PROMPTLY;
-  } cases[] = {
-      {"no data folder here or with the program", [](Folder &) {}, font + "No such file or directory\n"},
-      {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
-      {"font a pipe",
-       [](Folder &f) {
-         f.FIFO(FONT_FILE);
-         f.COPY(LOGO_FILE);
-       },
-       font + "not a regular file\n",
-       {},
-       nullptr,
-       true},
-      {"font a folder", [](Folder &f) { f.DIRECTORY(FONT_FILE); }, font + "not a regular file\n"},
-      {"font not a font",
-       [](Folder &f) {
-         f.WRITE(FONT_FILE, "not a font\n");
-         f.COPY(LOGO_FILE);
-       },
-       font + "Couldn't load font file\n"},
-      {"font cut inside its table directory", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(20)); }, cut_short},
-      {"font cut to 1000 bytes", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(1000)); }, cut_short},
-      {"font cut to 4274 bytes", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(4274)); }, cut_short},
-      {"font without its last byte", [](Folder &f) { LAY_OUT_FONT(f, FONT_BYTES(FONT_BYTES().size() - 1)); },
-       cut_short},
-      {"font with a table past 4 GiB", [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_WRAPPING_TABLE()); },
-       cut_short},
-      // The font library opens these, and then draws nothing or boxes.
-      {.what = "font collection cut short",
-       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_AS_COLLECTION().substr(0, 4000)); },
-       .said = cut_short,
-       .within = AT_ONCE},
-      {.what = "font of version 0x00020000 cut short",
-       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, std::string("\0\2\0\0", 4) + FONT_BYTES(4000).substr(4)); },
-       .said = cut_short,
-       .within = AT_ONCE},
-      {.what = "font with loca laid over glyf",
-       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_TABLE("loca", FONT_TABLE_OFFSET("glyf"), {})); },
-       .said = font + "the font cannot draw \"S\"\n",
-       .within = AT_ONCE},
-      {.what = "font with glyf of length 0",
-       .lay_out = [](Folder &f) { LAY_OUT_FONT(f, FONT_WITH_TABLE("glyf", {}, 0)); },
-       .said = font + "the font cannot draw \"S\"\n",
-       .within = AT_ONCE},
-      {"logo missing", [](Folder &f) { f.COPY(FONT_FILE); }, logo + "No such file or directory\n"},
-      {"logo a pipe",
-       [](Folder &f) {
-         f.COPY(FONT_FILE);
-         f.FIFO(LOGO_FILE);
-       },
-       logo + "not a regular file\n",
-       {},
-       nullptr,
-       true},
-      {"logo not a picture",
-       [](Folder &f) {
-         f.COPY(FONT_FILE);
-         f.WRITE(LOGO_FILE, "not a picture\n");
-       },
-       logo + "not a PNG file\n"},
-      // libpng loops for ever on a chunk that runs past the end of the file.
-      {.what = "logo cut short just after a small chunk's start",
-       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_BYTES().substr(0, 33) + BE32(4) + "gAMA"); },
-       .said = logo + "the file is cut short\n",
-       .within = AT_ONCE},
-      {.what = "logo cut inside IHDR",
-       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IHDR")); },
-       .said = logo + "the file is cut short\n",
-       .within = AT_ONCE},
-      {.what = "logo cut inside IDAT",
-       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IDAT")); },
-       .said = logo + "the file is cut short\n",
-       .within = AT_ONCE},
-      {.what = "logo cut inside IEND",
-       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_CUT_INSIDE("IEND")); },
-       .said = logo + "the file is cut short\n",
-       .within = AT_ONCE},
-      {.what = "logo with a bad checksum in IHDR",
-       .lay_out = [](Folder &f) { LAY_OUT_LOGO(f, LOGO_WITH_BAD_CHECKSUM("IHDR")); },
-       .said = logo + "chunk IHDR is damaged\n",
-       .within = AT_ONCE},
-      // libpng only warns of it, on stderr, and the program would start.
-      {.what = "logo with a bad checksum in an ancillary chunk",
-       .lay_out =
-           [](Folder &f) {
-             std::string text = PNG_CHUNK("tEXt", std::string("Comment\0damaged", 15));
-             text.back() = static_cast<char>(text.back() + 1);
-             LAY_OUT_LOGO(f, LOGO_WITH_CHUNK(text));
-           },
-       .said = logo + "chunk tEXt is damaged\n",
-       .within = AT_ONCE},
-      // The image library decodes these by their content, whatever their name
-      // says, and would spend gigabytes on them, or crash.
-      {.what = "logo a JPEG file",
-       .lay_out =
-           [](Folder &f) {
-             // Start of image, then a frame of 65000x65000 in three components, then its end.
-             constexpr char JPEG[] =
-                 "\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03"
-                 "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
-             LAY_OUT_LOGO(f, std::string(JPEG, sizeof JPEG - 1));
-           },
-       .said = logo + "not a PNG file\n",
-       .within = AT_ONCE},
-      {.what = "logo an SVG file",
-       .lay_out =
-           [](Folder &f) {
-             LAY_OUT_LOGO(f,
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
-           },
-       .said = logo + "not a PNG file\n",
-       .within = AT_ONCE},
-      {"logo of 65536x65536",
-       [](Folder &f) {
-         f.COPY(FONT_FILE);
-         f.WRITE(LOGO_FILE, PNG_HEADER(65536, 65536));
-       },
-       logo + "65536x65536 is larger than the largest texture, " + largest + "\n"},
-      // SDL_Init fails on it too, and the window only for that same reason.
-      {"no such video driver",
-       [](Folder &) {},
-       "main_windows: cannot create the window and its renderer: bogus not available\n",
-       {{"SDL_VIDEODRIVER", "bogus"}}},
-      // SDL_Init fails on the sound, the window on the missing libGL: the one to fix first.
-      {"no libGL after no sound",
-       [](Folder &) {},
-       "main_windows: cannot create the window and its renderer: Failed loading /no/such/libGL.so.1: "
-       "/no/such/libGL.so.1: cannot open shared object file: No such file or directory "
-       "(after SDL_Init failed: Audio target 'no-such-driver' not available)\n",
-       {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
-       nullptr,
-       true},
-      // The Wayland client library, which SDL tries next, would complain of
-      // the missing runtime folder first.
-      {"no display and no XDG_RUNTIME_DIR",
-       [](Folder &) {},
-       "main_windows: no display found: SDL fell back to its offscreen video driver\n",
-       {{"DISPLAY", std::nullopt},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        {"SDL_VIDEODRIVER", std::nullopt},
-        {"XDG_RUNTIME_DIR", std::nullopt}},
-       nullptr,
-       true},
-      // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
-      {"stderr closed", [](Folder &f) { f.COPY(LOGO_FILE); }, "", {}, [] { close(STDERR_FILENO); }},
-  };
-  for (const auto &c : cases) {
-    if (c.linux_only && !SUBJECT.native) {
-      continue;
-    }
-    SCOPED_TRACE(c.what);
-    Folder folder;
-    c.lay_out(folder);
-    Program program(folder.path(), c.env, c.before);
-    EXPECT_EQ(program.EXITED(c.within), 1);
-    EXPECT_EQ(program.STDERR(), c.said);
-  }
+const std::string cannot_open_font = "main_windows: cannot open font " + subject.data + font_file + ": ";
+const std::string cut_short = cannot_open_font + "the file is cut short\n";
+
+struct FailureCase {
+  const char *what;
+  void (*lay_out)(Folder &);
+  std::string said;
+  Environment env = {};
+  void (*before)() = nullptr;
+  // This build's alone: Windows has no FIFOs (Wine shows one as no file at
+  // all) and its SDL loads no libGL.
+  bool linux_only = false;
+  // The line goes on with the largest texture's size, which only the program can tell.
+  bool then_largest_texture = false;
+  std::chrono::milliseconds within = fails_promptly;
+};
+
+const FailureCase failure_cases[] = {
+    {"no data folder here or with the program", [](Folder &) {},
+     cannot_open_font + "No such file or directory\n"},
+    {"font missing", [](Folder &f) { f.copy(logo_file); }, cannot_open_font + "No such file or directory\n"},
+    {"font a pipe",
+     [](Folder &f) {
+       f.make_fifo(font_file);
+       f.copy(logo_file);
+     },
+     cannot_open_font + "not a regular file\n",
+     {},
+     nullptr,
+     true},
+    {"font a folder", [](Folder &f) { f.make_folder(font_file); }, cannot_open_font + "not a regular file\n"},
+    {"font not a font",
+     [](Folder &f) {
+       f.write(font_file, "not a font\n");
+       f.copy(logo_file);
+     },
+     cannot_open_font + "Couldn't load font file\n"},
+    {"font cut inside its table directory", [](Folder &f) { lay_out_font(f, font_bytes(20)); }, cut_short},
+    {"font cut to 1000 bytes", [](Folder &f) { lay_out_font(f, font_bytes(1000)); }, cut_short},
+    {"font cut to 4274 bytes", [](Folder &f) { lay_out_font(f, font_bytes(4274)); }, cut_short},
+    {"font without its last byte", [](Folder &f) { lay_out_font(f, font_bytes(font_bytes().size() - 1)); },
+     cut_short},
+    {"font with a table past 4 GiB", [](Folder &f) { lay_out_font(f, font_with_wrapping_table()); },
+     cut_short},
+    // The font library opens these, and then draws nothing or boxes.
+    {.what = "font collection cut short",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_as_collection().substr(0, 4000)); },
+     .said = cut_short,
+     .within = at_once},
+    {.what = "font of version 0x00020000 cut short",
+     .lay_out = [](Folder &f) { lay_out_font(f, std::string("\0\2\0\0", 4) + font_bytes(4000).substr(4)); },
+     .said = cut_short,
+     .within = at_once},
+    {.what = "font with loca laid over glyf",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
+     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .within = at_once},
+    {.what = "font with glyf of length 0",
+     .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
+     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .within = at_once},
+    {"logo missing", [](Folder &f) { f.copy(font_file); }, cannot_load_logo + "No such file or directory\n"},
+    {"logo a pipe",
+     [](Folder &f) {
+       f.copy(font_file);
+       f.make_fifo(logo_file);
+     },
+     cannot_load_logo + "not a regular file\n",
+     {},
+     nullptr,
+     true},
+    {"logo not a picture",
+     [](Folder &f) {
+       f.copy(font_file);
+       f.write(logo_file, "not a picture\n");
+     },
+     cannot_load_logo + "not a PNG file\n"},
+    // libpng loops for ever on a chunk that runs past the end of the file.
+    {.what = "logo cut short just after a small chunk's start",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_bytes().substr(0, 33) + be32(4) + "gAMA"); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IHDR")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IDAT",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IDAT")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo cut inside IEND",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IEND")); },
+     .said = cannot_load_logo + "the file is cut short\n",
+     .within = at_once},
+    {.what = "logo with a bad checksum in IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_bad_checksum("IHDR")); },
+     .said = cannot_load_logo + "chunk IHDR is damaged\n",
+     .within = at_once},
+    // libpng only warns of it, on stderr, and the program would start.
+    {.what = "logo with a bad checksum in an ancillary chunk",
+     .lay_out =
+         [](Folder &f) {
+           std::string text = png_chunk("tEXt", std::string("Comment\0damaged", 15));
+           text.back() = static_cast<char>(text.back() + 1);
+           lay_out_logo(f, logo_with_chunk(text));
+         },
+     .said = cannot_load_logo + "chunk tEXt is damaged\n",
+     .within = at_once},
+    // The image library decodes these by their content, whatever their name
+    // says, and would spend gigabytes on them, or crash.
+    {.what = "logo a JPEG file",
+     .lay_out =
+         [](Folder &f) {
+           // Start of image, then a frame of 65000x65000 in three components, then its end.
+           constexpr char jpeg[] =
+               "\xFF\xD8\xFF\xC0\x00\x11\x08\xFD\xE8\xFD\xE8\x03"
+               "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
+           lay_out_logo(f, std::string(jpeg, sizeof jpeg - 1));
+         },
+     .said = cannot_load_logo + "not a PNG file\n",
+     .within = at_once},
+    {.what = "logo an SVG file",
+     .lay_out =
+         [](Folder &f) {
+           lay_out_logo(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
+         },
+     .said = cannot_load_logo + "not a PNG file\n",
+     .within = at_once},
+    {.what = "logo of 65536x65536",
+     .lay_out =
+         [](Folder &f) {
+           f.copy(font_file);
+           f.write(logo_file, png_header(65536, 65536));
+         },
+     .said = cannot_load_logo + "65536x65536 is larger than the largest texture, ",
+     .then_largest_texture = true},
+    // SDL_Init fails on it too, and the window only for that same reason.
+    {"no such video driver",
+     [](Folder &) {},
+     "main_windows: cannot create the window and its renderer: bogus not available\n",
+     {{"SDL_VIDEODRIVER", "bogus"}}},
+    // SDL_Init fails on the sound, the window on the missing libGL: the one to fix first.
+    {"no libGL after no sound",
+     [](Folder &) {},
+     "main_windows: cannot create the window and its renderer: Failed loading /no/such/libGL.so.1: "
+     "/no/such/libGL.so.1: cannot open shared object file: No such file or directory "
+     "(after SDL_Init failed: Audio target 'no-such-driver' not available)\n",
+     {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SDL_OPENGL_LIBRARY", "/no/such/libGL.so.1"}},
+     nullptr,
+     true},
+    // The Wayland client library, which SDL tries next, would complain of
+    // the missing runtime folder first.
+    {"no display and no XDG_RUNTIME_DIR",
+     [](Folder &) {},
+     "main_windows: no display found: SDL fell back to its offscreen video driver\n",
+     {{"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"SDL_VIDEODRIVER", std::nullopt},
+      {"XDG_RUNTIME_DIR", std::nullopt}},
+     nullptr,
+     true},
+    // Its line goes nowhere, and nothing it or the libraries open takes stderr's place.
+    {"stderr closed", [](Folder &f) { f.copy(logo_file); }, "", {}, [] { close(STDERR_FILENO); }},
+};
+
+std::vector<FailureCase> failure_cases_where(bool linux_only) {
+  std::vector<FailureCase> picked;
+  std::copy_if(std::begin(failure_cases), std::end(failure_cases), std::back_inserter(picked),
+               [linux_only](const FailureCase &c) { return c.linux_only == linux_only; });
+  return picked;
 }
 
-TEST_F(EndToEnd, ValidVariantsOfTheDataFilesStartAsTheOriginalsDo) {
-  // Made from data/ by make_data_variants.py at build time.
-  const struct {
-    const char *variant;
-    const char *in_place_of;
-  } variants[] = {
-      {"pf_ronda_seven.ttc", "pf_ronda_seven.ttf"},      {"pf_ronda_seven.woff", "pf_ronda_seven.ttf"},
-      {"SDL_logo_interlaced.png", "SDL_logo.png"},       {"SDL_logo_16_bit.png", "SDL_logo.png"},
-      {"SDL_logo_ancillary_chunks.png", "SDL_logo.png"},
-  };
-  const Pixels want = REFERENCE_FRAME(8);
-  ASSERT_FALSE(want.empty()) << SDL_GetError();
-  for (const auto &v : variants) {
-    SCOPED_TRACE(v.variant);
-    Folder folder;
-    folder.COPY("pf_ronda_seven.ttf");
-    folder.COPY("SDL_logo.png");
-    fs::copy_file(fs::path(MW_DATA_VARIANTS) / v.variant, folder.path() / "data" / v.in_place_of,
-                  fs::copy_options::overwrite_existing);
-    Program program(folder.path());
-    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-    ASSERT_NE(window, 0u) << program.STDERR();
-    // The first frame may not be presented yet when the window shows.
-    FrameCheck check = CHECK_FRAME(screen_.PIXELS(window), want);
-    for (auto until = std::chrono::steady_clock::now() + WINDOW_SHOWS;
-         !check.MATCHES() && std::chrono::steady_clock::now() < until;) {
-      std::this_thread::sleep_for(100ms);
-      check = CHECK_FRAME(screen_.PIXELS(window), want);
-    }
-    EXPECT_EQ(check.wrong, 0);
-    EXPECT_GT(check.magenta_digits, 0);
-    ASSERT_EQ(TYPE(window, "Escape"), 0);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-    EXPECT_EQ(program.STDERR(), "");
+class StartUpFailure : public EndToEnd, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
+  const FailureCase &c = GetParam();
+  if (c.linux_only && !subject.native) {
+    GTEST_SKIP() << "this build's own";
   }
+  const std::string said =
+      c.then_largest_texture ? c.said + programs_largest_texture().text() + "\n" : c.said;
+  Folder folder;
+  c.lay_out(folder);
+  Program program(folder.path(), c.env, c.before);
+  EXPECT_EQ(program.exited(c.within), 1);
+  EXPECT_EQ(program.stderr_text(), said);
 }
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, StartUpFailure, ::testing::ValuesIn(failure_cases_where(false)),
+                         NamedByWhat());
+INSTANTIATE_TEST_SUITE_P(OnLinux, StartUpFailure, ::testing::ValuesIn(failure_cases_where(true)),
+                         NamedByWhat());
+
+struct VariantCase {
+  const char *what;  // the variant, made from data/ by make_data_variants.py at build time
+  const char *in_place_of;
+};
+
+class ValidVariant : public EndToEnd, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(ValidVariant, StartsAsTheOriginalDoes) {
+  const Pixels want = reference_frame(8);
+  ASSERT_FALSE(want.empty()) << SDL_GetError();
+  Folder folder;
+  folder.copy(font_file);
+  folder.copy(logo_file);
+  fs::copy_file(fs::path(MW_DATA_VARIANTS) / GetParam().what, folder.path() / "data" / GetParam().in_place_of,
+                fs::copy_options::overwrite_existing);
+  Program program(folder.path());
+  const Window window = screen_.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  // The first frame may not be presented yet when the window shows.
+  FrameCheck check = check_frame(screen_.pixels_of(window), want);
+  for (auto until = std::chrono::steady_clock::now() + window_shows;
+       !check.matches() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(100ms);
+    check = check_frame(screen_.pixels_of(window), want);
+  }
+  EXPECT_EQ(check.wrong, 0);
+  EXPECT_GT(check.magenta_digits, 0);
+  ASSERT_EQ(type_keys(window, "Escape"), 0);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, ValidVariant,
+                         ::testing::Values(VariantCase{"font.ttc", font_file},
+                                           VariantCase{"font.woff", font_file},
+                                           VariantCase{"logo_interlaced.png", logo_file},
+                                           VariantCase{"logo_16_bit.png", logo_file},
+                                           VariantCase{"logo_ancillary_chunks.png", logo_file}),
+                         NamedByWhat());
 
 // The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
 // 32768 on many GPUs): a logo one pixel wider or taller than the largest
 // texture is refused before it is decoded, one exactly that wide or tall starts.
 TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) {
-  const TextureSize largest = PROGRAMS_LARGEST_TEXTURE();
+  const TextureSize largest = programs_largest_texture();
   ASSERT_GT(largest.w, 0u);
   ASSERT_GT(largest.h, 0u);
-  if (SUBJECT.native) {
+  if (subject.native) {
     // A limit the program gets wrong would move the boundary with it.
-    EXPECT_EQ(largest.TEXT(), SDLS_LARGEST_TEXTURE());
+    EXPECT_EQ(largest.text(), sdls_largest_texture());
   }
   for (const TextureSize logo : {TextureSize{largest.w + 1, 1}, TextureSize{1, largest.h + 1}}) {
-    SCOPED_TRACE(logo.TEXT());
+    SCOPED_TRACE(logo.text());
     Folder folder;
-    folder.COPY("pf_ronda_seven.ttf");
-    folder.WRITE("SDL_logo.png", PNG_HEADER(logo.w, logo.h));
+    folder.copy(font_file);
+    folder.write(logo_file, png_header(logo.w, logo.h));
     Program program(folder.path());
-    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
-    EXPECT_EQ(program.STDERR(), REFUSED_LOGO + logo.TEXT() + TOO_LARGE + largest.TEXT() + "\n");
+    EXPECT_EQ(program.exited(fails_promptly), 1);
+    EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + too_large + largest.text() + "\n");
   }
   for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
-    SCOPED_TRACE(logo.TEXT());
+    SCOPED_TRACE(logo.text());
     Folder folder;
-    folder.COPY("pf_ronda_seven.ttf");
-    WRITE_REAL_PNG(folder, logo.w, logo.h);
+    folder.copy(font_file);
+    write_real_png(folder, logo.w, logo.h);
     Program program(folder.path());
-    const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-    ASSERT_NE(window, 0u) << program.STDERR();
-    screen_.REQUEST_CLOSE(window);
-    EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-    EXPECT_EQ(program.STDERR(), "");
+    const Window window = screen_.window_of(program.pid(), window_shows);
+    ASSERT_NE(window, 0u) << program.stderr_text();
+    screen_.request_close(window);
+    EXPECT_EQ(program.exited(promptly), 0);
+    EXPECT_EQ(program.stderr_text(), "");
   }
 }
 
@@ -834,27 +856,27 @@ struct Installed {
   std::vector<std::string> command;
 };
 
-std::vector<Installed> INSTALL(Folder &prefix, Folder &zip) {
-  if (!SUBJECT.native) {
-    return {{"the program's own folder", SUBJECT.command}};
+std::vector<Installed> installed_programs(Folder &prefix, Folder &zip) {
+  if (!subject.native) {
+    return {{"the program's own folder", subject.command}};
   }
   const std::string install =
       std::string(MW_CMAKE) + " --install " + MW_BINARY_DIR + " --prefix " + prefix.path().string() + " >&2";
   EXPECT_EQ(std::system(install.c_str()), 0);
-  zip.COPY("pf_ronda_seven.ttf");
-  zip.COPY("SDL_logo.png");
+  zip.copy(font_file);
+  zip.copy(logo_file);
   fs::copy_file(MW_PROGRAM, zip.path() / "main_windows");
   return {{"installed", {(prefix.path() / "bin" / "main_windows").string()}},
           {"data beside it", {(zip.path() / "main_windows").string()}}};
 }
 
 // A logo of the right size that is not the program's: white all over.
-void WRITE_OTHER_LOGO(Folder &folder) {
+void write_other_logo(Folder &folder) {
   SDL_Surface *white = SDL_CreateRGBSurfaceWithFormat(0, 199, 99, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(white, nullptr) << SDL_GetError();
   SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
-  folder.WRITE("SDL_logo.png", "");
-  EXPECT_EQ(IMG_SavePNG(white, (folder.path() / "data" / "SDL_logo.png").c_str()), 0) << SDL_GetError();
+  folder.write(logo_file, "");
+  EXPECT_EQ(IMG_SavePNG(white, (folder.path() / "data" / logo_file).c_str()), 0) << SDL_GetError();
   SDL_FreeSurface(white);
 }
 
@@ -866,33 +888,33 @@ TEST_F(EndToEnd, TheInstalledProgramReadsItsOwnDataFromAnyFolderEvenOneWithAData
   } folders[] = {
       {"no data folder", [](Folder &) {}},
       {"an empty data folder", [](Folder &f) { fs::create_directories(f.path() / "data"); }},
-      {"a data folder of other files", [](Folder &f) { f.WRITE("notes.txt", "not the program's\n"); }},
+      {"a data folder of other files", [](Folder &f) { f.write("notes.txt", "not the program's\n"); }},
       {"a data folder with another font and logo",
        [](Folder &f) {
-         f.WRITE("pf_ronda_seven.ttf", "not a font\n");
-         WRITE_OTHER_LOGO(f);
+         f.write(font_file, "not a font\n");
+         write_other_logo(f);
        }},
   };
   Folder prefix, zip;
-  for (const Installed &installed : INSTALL(prefix, zip)) {
+  for (const Installed &installed : installed_programs(prefix, zip)) {
     for (const auto &where : folders) {
       SCOPED_TRACE(installed.how + ", started from a folder with " + where.what);
       Folder elsewhere;
       where.lay_out(elsewhere);
       Program program(elsewhere.path(), {}, nullptr, installed.command);
-      const Window window = screen_.WINDOW_OF(program.pid(), WINDOW_SHOWS);
-      ASSERT_NE(window, 0u) << program.STDERR();
-      EXPECT_EQ(FRAME_SHOWN(screen_, window).wrong, 0) << "see " << SUBJECT.screenshot;
-      ASSERT_EQ(TYPE(window, "Escape"), 0);
-      EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-      EXPECT_EQ(program.STDERR(), "");
+      const Window window = screen_.window_of(program.pid(), window_shows);
+      ASSERT_NE(window, 0u) << program.stderr_text();
+      EXPECT_EQ(frame_shown(screen_, window).wrong, 0) << "see " << subject.screenshot;
+      ASSERT_EQ(type_keys(window, "Escape"), 0);
+      EXPECT_EQ(program.exited(promptly), 0);
+      EXPECT_EQ(program.stderr_text(), "");
     }
   }
 }
 
 // Who runs the program cannot always read its files. Root reads anything, so
 // as root the program runs as the unprivileged user "nobody".
-void AS_NOBODY() {
+void as_nobody() {
   if (geteuid() == 0) {
     const passwd *nobody = getpwnam("nobody");
     if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
@@ -903,44 +925,45 @@ void AS_NOBODY() {
 }
 
 TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
-  if (!SUBJECT.native) {
+  if (!subject.native) {
     GTEST_SKIP() << "Wine runs a program only as the owner of its prefix";
   }
   Folder folder;
-  folder.COPY("pf_ronda_seven.ttf");
-  folder.COPY("SDL_logo.png");
+  folder.copy(font_file);
+  folder.copy(logo_file);
   // A copy of the program beside its data, started from there: the build
   // tree may lie where "nobody" cannot go, under a home or a private folder.
   fs::copy_file(MW_PROGRAM, folder.path() / "main_windows");
   fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(folder.path() / "data",
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  const fs::path font = folder.path() / "data" / "pf_ronda_seven.ttf";
+  const fs::path font = folder.path() / "data" / font_file;
   fs::permissions(font, fs::perms::none);
   // Asked as the program's user: it must not be able to read the font, and
   // must be able to start the program at all (which then fails on its video
   // driver, before the font); the system's libraries may lie out of its reach.
   const std::vector<std::string> copy{"./main_windows"};
   Program reads(folder.path(), {}, [] {
-    AS_NOBODY();
-    _exit(access("data/pf_ronda_seven.ttf", R_OK) != 0 ? 0 : 125);
+    as_nobody();
+    _exit(access((std::string("data/") + font_file).c_str(), R_OK) != 0 ? 0 : 125);
   });
-  if (reads.EXITED(PROMPTLY) != 0) {
+  if (reads.exited(promptly) != 0) {
     GTEST_SKIP() << "no user at hand who cannot read the font";
   }
-  Program starts(folder.path(), {{"SDL_VIDEODRIVER", "bogus"}}, AS_NOBODY, copy);
-  if (starts.EXITED(FAILS_PROMPTLY) != 1) {
-    GTEST_SKIP() << "the unprivileged user cannot start the program here: " << starts.STDERR();
+  Program starts(folder.path(), {{"SDL_VIDEODRIVER", "bogus"}}, as_nobody, copy);
+  if (starts.exited(fails_promptly) != 1) {
+    GTEST_SKIP() << "the unprivileged user cannot start the program here: " << starts.stderr_text();
   }
   // "nobody" has no home for the sound server's client to keep its settings in.
-  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, AS_NOBODY, copy);
-  EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
+  Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, as_nobody, copy);
+  EXPECT_EQ(program.exited(fails_promptly), 1);
   // The copy reads the data beside it, by its full path.
-  EXPECT_EQ(program.STDERR(), "main_windows: cannot open font " + font.string() + ": Permission denied\n");
+  EXPECT_EQ(program.stderr_text(),
+            "main_windows: cannot open font " + font.string() + ": Permission denied\n");
 }
 
 // A desktop session without a display still has its runtime folder.
-Environment NO_DISPLAY(const fs::path &runtime) {
+Environment no_display_environment(const fs::path &runtime) {
   return {{"DISPLAY", std::nullopt},
           {"WAYLAND_DISPLAY", std::nullopt},
           {"SDL_VIDEODRIVER", std::nullopt},
@@ -948,7 +971,7 @@ Environment NO_DISPLAY(const fs::path &runtime) {
 }
 
 TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
-  if (!SUBJECT.native) {
+  if (!subject.native) {
     GTEST_SKIP() << "the X11 video driver and its fallback are this build's own";
   }
   Folder runtime;
@@ -956,30 +979,30 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
   // Also where the fallback cannot even make its invisible OpenGL window.
   for (const char *egl : {"", "/no/such/libEGL.so"}) {
     SCOPED_TRACE(egl);
-    auto env = NO_DISPLAY(runtime.path());
+    auto env = no_display_environment(runtime.path());
     if (*egl != '\0') {
       env["SDL_VIDEO_EGL_DRIVER"] = egl;
     }
     Program program(MW_SOURCE_DIR, env);
-    EXPECT_EQ(program.EXITED(FAILS_PROMPTLY), 1);
-    EXPECT_EQ(program.STDERR(),
+    EXPECT_EQ(program.exited(fails_promptly), 1);
+    EXPECT_EQ(program.stderr_text(),
               "main_windows: no display found: SDL fell back to its offscreen video driver\n");
   }
 }
 
 TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
-  if (!SUBJECT.native) {
+  if (!subject.native) {
     GTEST_SKIP() << "the X11 video driver and its fallback are this build's own";
   }
   Folder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-  auto env = NO_DISPLAY(runtime.path());
+  auto env = no_display_environment(runtime.path());
   env["SDL_VIDEODRIVER"] = "offscreen";
   Program program(MW_SOURCE_DIR, env);
-  EXPECT_FALSE(program.EXITED(1s)) << program.STDERR();
+  EXPECT_FALSE(program.exited(1s)) << program.stderr_text();
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.EXITED(PROMPTLY), 0);
-  EXPECT_EQ(program.STDERR(), "");
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
 
 }  // namespace

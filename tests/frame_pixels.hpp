@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "SDL.h"
@@ -11,21 +12,23 @@
 #include "SDL_ttf.h"
 #include "app.hpp"
 #include "frame_timing.hpp"
+#include "look.hpp"
 
-constexpr int FRAME_W = 320;
-constexpr int FRAME_H = 480;
+// The data file named NAME of the project's own data/.
+inline std::string source_data(const char *name) { return std::string(MW_SOURCE_DIR) + "/data/" + name; }
 
 using Pixels = std::vector<Uint32>;
 
-inline Uint32 AT(const Pixels &pixels, int x, int y) {
-  return pixels[static_cast<std::size_t>(y) * FRAME_W + static_cast<std::size_t>(x)];
+inline Uint32 pixel_at(const Pixels &pixels, int x, int y) {
+  return pixels[static_cast<std::size_t>(y) * window_width + static_cast<std::size_t>(x)];
 }
 
 // What RENDERER has drawn, as a screen shows it: the renderer's own alpha
 // channel is never seen. Empty when it cannot be read.
-inline Pixels READBACK(SDL_Renderer *renderer) {
-  Pixels pixels(static_cast<std::size_t>(FRAME_W) * FRAME_H);
-  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), FRAME_W * 4) != 0) {
+inline Pixels read_back(SDL_Renderer *renderer) {
+  Pixels pixels(static_cast<std::size_t>(window_width) * window_height);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), window_width * 4) !=
+      0) {
     return {};
   }
   for (Uint32 &pixel : pixels) {
@@ -34,26 +37,27 @@ inline Pixels READBACK(SDL_Renderer *renderer) {
   return pixels;
 }
 
-inline bool SAVE_PNG(const Pixels &pixels, const char *path) {
-  SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), FRAME_W, FRAME_H,
-                                                      32, FRAME_W * 4, SDL_PIXELFORMAT_ARGB8888);
+inline bool save_png(const Pixels &pixels, const char *path) {
+  SDL_Surface *s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32 *>(pixels.data()), window_width, window_height, 32,
+                                         window_width * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool saved = s != nullptr && IMG_SavePNG(s, path) == 0;
   SDL_FreeSurface(s);
   return saved;
 }
 
 // A frame-sized picture read from a file, as a screen shows it; empty when
-// the file cannot be read or is not 320 by 480.
-inline Pixels LOAD_FRAME(const char *path) {
+// the file cannot be read or is not of the window's size.
+inline Pixels load_frame(const char *path) {
   SDL_Surface *loaded = IMG_Load(path);
   SDL_Surface *argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   SDL_FreeSurface(loaded);
   Pixels pixels;
-  if (argb != nullptr && argb->w == FRAME_W && argb->h == FRAME_H) {
-    for (int y = 0; y < FRAME_H; ++y) {
+  if (argb != nullptr && argb->w == window_width && argb->h == window_height) {
+    for (int y = 0; y < window_height; ++y) {
       const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(argb->pixels) +
                                                          static_cast<std::ptrdiff_t>(y) * argb->pitch);
-      for (int x = 0; x < FRAME_W; ++x) {
+      for (int x = 0; x < window_width; ++x) {
         pixels.push_back(row[x] | 0xFF000000);
       }
     }
@@ -69,11 +73,11 @@ class SoftwareFrame {
  public:
   explicit SoftwareFrame(bool with_logo = false) {
     TTF_Init();
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, FRAME_W, FRAME_H, 32, SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, window_width, window_height, 32, SDL_PIXELFORMAT_ARGB8888);
     RENDER = SDL_CreateSoftwareRenderer(surface_);
-    FONT = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+    FONT = TTF_OpenFont(source_data(font_file).c_str(), font_points);
     if (with_logo) {
-      IMAGE = IMG_LoadTexture(RENDER, MW_SOURCE_DIR "/data/SDL_logo.png");
+      IMAGE = IMG_LoadTexture(RENDER, source_data(logo_file).c_str());
     }
     ready_ = RENDER != nullptr && FONT != nullptr && (!with_logo || IMAGE != nullptr);
   }
@@ -93,7 +97,7 @@ class SoftwareFrame {
   SoftwareFrame &operator=(const SoftwareFrame &) = delete;
 
   // Whether all it was asked for could be had; SDL_GetError says why not.
-  bool READY() const { return ready_; }
+  bool ready() const { return ready_; }
 
  private:
   SDL_Surface *surface_ = nullptr;
@@ -102,31 +106,32 @@ class SoftwareFrame {
 
 // The frame the program draws, made with its own drawing code on SDL's
 // software renderer, with the read-out showing FPS. Empty when it cannot be made.
-inline Pixels REFERENCE_FRAME(int32_t fps) {
+inline Pixels reference_frame(int32_t fps) {
   const SoftwareFrame frame(true);
-  if (!frame.READY()) {
+  if (!frame.ready()) {
     return {};
   }
   MS_PREV_ = static_cast<int32_t>(SDL_GetTicks());
   LASTFPSCOUNT = fps;
   FPSCOUNT = 0;
-  RUNFRAME();
-  return READBACK(RENDER);
+  run_frame();
+  return read_back(RENDER);
 }
 
 // Where the read-out's digits go: right of "FPS:" to the window's edge.
-inline SDL_Rect READOUT_DIGITS() {
+inline SDL_Rect readout_digits() {
   TTF_Init();
-  TTF_Font *font = TTF_OpenFont(MW_SOURCE_DIR "/data/pf_ronda_seven.ttf", 18);
+  TTF_Font *font = TTF_OpenFont(source_data(font_file).c_str(), font_points);
   int prefix_w = 0, text_h = 0;
   TTF_SizeText(font, "FPS:", &prefix_w, &text_h);
   TTF_CloseFont(font);
   TTF_Quit();
-  return {20 + prefix_w, 20, FRAME_W - 20 - prefix_w, text_h};
+  return {readout_x + prefix_w, readout_y, window_width - readout_x - prefix_w, text_h};
 }
 
-constexpr Uint32 SHOWN_BLACK = 0xFF000000;
-constexpr Uint32 SHOWN_MAGENTA = 0xFFFF00FF;
+constexpr Uint32 shown_black = 0xFF000000;
+constexpr Uint32 shown_readout_colour =
+    0xFF000000u | Uint32{readout_r} << 16 | Uint32{readout_g} << 8 | Uint32{readout_b};
 
 // How a shown frame compares with the reference. The read-out's digits change
 // from frame to frame: beyond "FPS:" they are only checked for being magenta
@@ -134,25 +139,25 @@ constexpr Uint32 SHOWN_MAGENTA = 0xFFFF00FF;
 struct FrameCheck {
   int wrong = 0;           // pixels that differ from the reference
   int magenta_digits = 0;  // magenta pixels of the digits
-  bool MATCHES() const { return wrong == 0 && magenta_digits > 0; }
+  bool matches() const { return wrong == 0 && magenta_digits > 0; }
 };
 
-inline FrameCheck CHECK_FRAME(const Pixels &shown, const Pixels &want) {
+inline FrameCheck check_frame(const Pixels &shown, const Pixels &want) {
   FrameCheck check;
   if (shown.size() != want.size() || want.empty()) {
-    check.wrong = FRAME_W * FRAME_H;
+    check.wrong = window_width * window_height;
     return check;
   }
-  const SDL_Rect digits = READOUT_DIGITS();
-  for (int y = 0; y < FRAME_H; ++y) {
-    for (int x = 0; x < FRAME_W; ++x) {
-      const Uint32 got = AT(shown, x, y);
+  const SDL_Rect digits = readout_digits();
+  for (int y = 0; y < window_height; ++y) {
+    for (int x = 0; x < window_width; ++x) {
+      const Uint32 got = pixel_at(shown, x, y);
       const SDL_Point p = {x, y};
       if (SDL_PointInRect(&p, &digits)) {
-        check.wrong += got != SHOWN_BLACK && got != SHOWN_MAGENTA;
-        check.magenta_digits += got == SHOWN_MAGENTA;
+        check.wrong += got != shown_black && got != shown_readout_colour;
+        check.magenta_digits += got == shown_readout_colour;
       } else {
-        check.wrong += got != AT(want, x, y);
+        check.wrong += got != pixel_at(want, x, y);
       }
     }
   }

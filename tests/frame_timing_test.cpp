@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "case_name.hpp"
+
 namespace {
 
 struct Frame {
@@ -13,12 +15,12 @@ struct Frame {
 };
 
 struct Sequence {
-  const char *name;
+  const char *what;
   Uint32 window_start;  // 0: the program has just started
   std::vector<Frame> frames;
 };
 
-void RESET(Uint32 window_start) {
+void reset_counter(Uint32 window_start) {
   TIME_ = 0;
   MS_PREV_ = static_cast<int32_t>(window_start);
   FPSCOUNT = 0;
@@ -26,7 +28,7 @@ void RESET(Uint32 window_start) {
 }
 
 // clang-format off
-const Sequence SEQUENCES[] = {
+const Sequence sequences[] = {
     {"counts up from one during the first window", 0, {{16, 1}, {33, 2}, {50, 3}}},
     {"a window closes only after more than 1000 ms, counting its closing frame", 0,
      {{500, 1}, {1000, 2}, {1001, 3}, {1500, 3}}},
@@ -43,20 +45,21 @@ const Sequence SEQUENCES[] = {
 };
 // clang-format on
 
-TEST(FrameCounter, ReadOutFollowsTheTickSequence) {
-  for (const Sequence &sequence : SEQUENCES) {
-    SCOPED_TRACE(sequence.name);
-    RESET(sequence.window_start);
-    for (const Frame &frame : sequence.frames) {
-      COUNTFRAME(frame.tick);
-      EXPECT_EQ(GETFPS(), frame.shown) << "at tick " << frame.tick;
-    }
+class TickSequence : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(TickSequence, ReadOutFollowsTheTicks) {
+  reset_counter(GetParam().window_start);
+  for (const Frame &frame : GetParam().frames) {
+    count_frame(frame.tick);
+    EXPECT_EQ(GETFPS(), frame.shown) << "at tick " << frame.tick;
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(FrameCounter, TickSequence, ::testing::ValuesIn(sequences), NamedByWhat());
+
 TEST(FrameCounter, ClosingAWindowStartsTheNextAtThatFrame) {
-  RESET(0);
-  COUNTFRAME(1001);
+  reset_counter(0);
+  count_frame(1001);
   EXPECT_EQ(FPSCOUNT, 0);
   EXPECT_EQ(LASTFPSCOUNT, 1);
   EXPECT_EQ(MS_PREV_, 1001);
@@ -65,7 +68,7 @@ TEST(FrameCounter, ClosingAWindowStartsTheNextAtThatFrame) {
 
 TEST(FrameCounter, TimerUpdateCountsAtSdlsTick) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
-  RESET(SDL_GetTicks());
+  reset_counter(SDL_GetTicks());
   const Uint32 before = SDL_GetTicks();
   TIMERUPDATE();
   const Uint32 after = SDL_GetTicks();
@@ -83,7 +86,7 @@ TEST(ReadOut, IsFpsFollowedByTheBareDecimalCount) {
   for (const auto &c : cases) {
     LASTFPSCOUNT = c.last;
     FPSCOUNT = c.running;
-    EXPECT_EQ(FPSTEXT(), c.text);
+    EXPECT_EQ(fps_text(), c.text);
   }
 }
 

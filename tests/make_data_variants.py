@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Write the project's data files over again in other valid forms.
 
-usage: make_data_variants.py DATA_DIR OUTPUT_DIR
+usage: make_data_variants.py FONT LOGO OUTPUT_DIR
 
 The program must start from each exactly as from the original: the font as
 a collection of one font and as WOFF (fontTools), and the logo interlaced,
@@ -65,27 +65,25 @@ def with_ancillary_chunks(original):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    data, out = Path(sys.argv[1]), Path(sys.argv[2])
+    font, logo, out = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
     out.mkdir(parents=True, exist_ok=True)
 
-    font = data / "pf_ronda_seven.ttf"
     collection = TTCollection()
     collection.fonts.append(TTFont(font))
-    collection.save(out / "pf_ronda_seven.ttc")
+    collection.save(out / "font.ttc")
     woff = TTFont(font)
     woff.flavor = "woff"
-    woff.save(out / "pf_ronda_seven.woff")
+    woff.save(out / "font.woff")
 
-    logo = data / "SDL_logo.png"
     image = Image.open(logo).convert("RGBA")
     width, height = image.size
     pixels = list(image.getdata())
-    (out / "SDL_logo_interlaced.png").write_bytes(interlaced(pixels, width, height))
-    (out / "SDL_logo_16_bit.png").write_bytes(
+    (out / "logo_interlaced.png").write_bytes(interlaced(pixels, width, height))
+    (out / "logo_16_bit.png").write_bytes(
         png(width, height, 16, False, rows(pixels, width, range(width), range(height), 16)))
-    (out / "SDL_logo_ancillary_chunks.png").write_bytes(with_ancillary_chunks(logo.read_bytes()))
+    (out / "logo_ancillary_chunks.png").write_bytes(with_ancillary_chunks(logo.read_bytes()))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ extern "C" const char *__lsan_default_options() { return "print_suppressions=0";
 // window goes, and the leak checker would then see what the driver keeps as
 // leaks from nowhere. Held from the start, the driver stays, and so does
 // what it keeps.
-__attribute__((constructor)) static void HOLD_GL_DRIVER() {
+__attribute__((constructor)) static void hold_gl_driver() {
   for (const char *library : {MW_GL_DRIVER, "libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
     dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }

@@ -11,14 +11,14 @@ namespace {
 
 // What one pass of the desktop loop does; when an event has ended the loop,
 // the teardown that main would have run, then the exit main would have made.
-void PASS() {
-  POLLEVENTS();
+void one_pass() {
+  poll_events();
   if (LOOPGAME) {
-    RUNFRAME();
+    run_frame();
     return;
   }
   emscripten_cancel_main_loop();
-  TEARDOWN();
+  tear_down();
   std::exit(0);
 }
 
@@ -26,11 +26,11 @@ void PASS() {
 
 // The page's End button, for a phone that has no Escape key: the quit event
 // that closing a desktop window sends, so the program ends as it would there.
-extern "C" EMSCRIPTEN_KEEPALIVE void ENDPROGRAM() {
+extern "C" EMSCRIPTEN_KEEPALIVE void end_program() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
 }
 
-// Does not return: main's own teardown is never reached, PASS runs it.
-void RUNLOOP() { emscripten_set_main_loop(PASS, 0, 1); }
+// Does not return: main's own teardown is never reached, one_pass runs it.
+void run_loop() { emscripten_set_main_loop(one_pass, 0, 1); }

@@ -12,23 +12,23 @@
 namespace {
 
 // Whether stderr went to the console that was let go, and so reaches no one.
-bool FAILURES_IN_A_BOX = false;
+bool failures_in_a_box = false;
 
 // The failure the box shows once the program has torn down, so that no empty
 // window stands beside it.
-std::string FAILURE;
+std::string failure;
 
-void SHOW_BOX() {
+void show_box() {
   // The libraries' reasons are UTF-8.
-  const int size = MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, nullptr, 0);
+  const int size = MultiByteToWideChar(CP_UTF8, 0, failure.c_str(), -1, nullptr, 0);
   std::wstring text(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, text.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, failure.c_str(), -1, text.data(), size);
   MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
-void LEAVE_OWN_CONSOLE() {
+void leave_own_console() {
   // A console shared with another process is the one the program was started
   // from (cmd, PowerShell); one whose window is hidden is not in the user's
   // way (Wine gives a program started from a terminal such a console).
@@ -37,14 +37,14 @@ void LEAVE_OWN_CONSOLE() {
     return;
   }
   DWORD mode = 0;
-  FAILURES_IN_A_BOX = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+  failures_in_a_box = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
   FreeConsole();
 }
 
-void SHOW_FAILURE(const std::string &line) {
-  if (!FAILURES_IN_A_BOX || !FAILURE.empty()) {
+void show_failure(const std::string &line) {
+  if (!failures_in_a_box || !failure.empty()) {
     return;
   }
-  FAILURE = line;
-  std::atexit(SHOW_BOX);
+  failure = line;
+  std::atexit(show_box);
 }

@@ -7,6 +7,7 @@
 #   mw_gcc_target TARGET     # builds TARGET of the gcc test build, configured once
 #   mw_as_root "$@"          # runs the script again through sudo, unless root
 #   mw_give_back PATH...     # after mw_as_root: PATH is its caller's again
+#   mw_look NAME             # a value of src/look.hpp, as font_file
 #
 # MW_JOBS is the one job count of every build and test run: all cores unless
 # it says otherwise. CMake's and CTest's own variables carry it to each
@@ -26,6 +27,12 @@ mw_sudo() {
 # leak into the result. The result itself is written to fd 3.
 mw_result_on_fd3() {
   exec 3>&1 1>&2
+}
+
+# A value of src/look.hpp (font_file, caption, ...), the one place of what
+# the window shows and of the data files' names.
+mw_look() {
+  cmake -DNAME="$1" -P "$(dirname "${BASH_SOURCE[0]}")/../../cmake/Look.cmake"
 }
 
 # One target of the gcc test build, for the platform tests that borrow its

@@ -33,7 +33,9 @@ if timeout 1200 mmdebstrap --mode=unshare --variant=buildd --include="$build_dep
 else
   tap_not_ok "the plain recipe builds and installs with $build_depends alone" "$(grep -v '^I:' "$out/build.log" | tail -n 20)"
 fi
-for file in ./bin/main_windows ./share/main_windows/data/pf_ronda_seven.ttf ./share/main_windows/data/SDL_logo.png \
+# shellcheck source=scripts/lib/common.sh
+. scripts/lib/common.sh
+for file in ./bin/main_windows "./share/main_windows/data/$(mw_look font_file)" "./share/main_windows/data/$(mw_look logo_file)" \
   ./share/applications/main_windows.desktop ./share/man/man1/main_windows.1.gz; do
   if grep -qxF "$file" "$out/installed" 2>/dev/null; then tap_ok "installed: $file"; else tap_not_ok "installed: $file"; fi
 done

@@ -5,6 +5,6 @@
 #include "data_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static_cast<void>(FONT_DAMAGE(IN_MEMORY(data, size)));
+  static_cast<void>(font_damage(in_memory(data, size)));
   return 0;
 }

@@ -21,6 +21,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
+import { LOOK, literally } from './look.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
 import { serveScriptAsText } from './server.mjs';
 
@@ -70,7 +71,7 @@ test('the canvas shows the reference frame, with a magenta read-out the page can
     await page.mouse.move(0, 0); // nowhere near the canvas
     await pause(1500); // a whole counting window
     const size = await page.$eval('canvas', (canvas) => [canvas.width, canvas.height]);
-    assert.deepEqual(size, [320, 480], "the program's own window size");
+    assert.deepEqual(size, [LOOK.window_width, LOOK.window_height], "the program's own window size");
 
     // The read-out counts frames in windows of a little over a second; the
     // browser gives the page at most this many frames in such a window.
@@ -267,13 +268,14 @@ function assertFits(shown, what) {
     `${what}: the canvas ${JSON.stringify(box)} inside the ${screen.width}×${screen.height} screen`);
   assert.ok(shown.end <= screen.height, `${what}: the End button on the screen`);
   assert.equal(shown.scrolls, false, `${what}: the page scrolls`);
-  assert.ok(Math.abs(box.width / box.height - 2 / 3) < 0.005, `${what}: 2:3, not ${box.width}×${box.height}`);
+  const shape = LOOK.window_width / LOOK.window_height;
+  assert.ok(Math.abs(box.width / box.height - shape) < 0.005, `${what}: the window's shape, not ${box.width}×${box.height}`);
   assert.equal(shown.rendering, 'pixelated', `${what}: image-rendering`);
   // Large: at least 80 % of the screen along the side that limits it.
   const share = Math.max(box.width / screen.width, box.height / screen.height);
   assert.ok(share >= 0.8, `${what}: the canvas takes ${Math.round(share * 100)} % of the screen`);
   // Crisp: each program pixel a whole block of device pixels.
-  const perPixel = (box.width * screen.ratio) / 320;
+  const perPixel = (box.width * screen.ratio) / LOOK.window_width;
   assert.ok(Math.abs(perPixel - Math.round(perPixel)) < 1e-3, `${what}: ${perPixel} device pixels per pixel`);
 }
 
@@ -344,7 +346,7 @@ test('a screen reader hears what the canvas shows and the status line as it chan
   try {
     const nodes = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
     const image = nodes.find((node) => node.role === 'image' || node.role === 'img');
-    assert.match(image?.name ?? '', /SDL logo.*SDL ON ANDROID.*frame-rate/, 'the canvas has a name saying what it shows');
+    assert.match(image?.name ?? '', new RegExp(`SDL logo.*${literally(LOOK.caption)}.*frame-rate`), 'the canvas has a name saying what it shows');
     const live = await page.$eval('#status', (status) => [status.getAttribute('role'), status.ariaLive]);
     assert.deepEqual(live, ['status', 'polite'], 'the status line is a polite live region');
     assert.ok(nodes.some((node) => node.role === 'button' && node.name === 'End the program'), 'the End button');
@@ -367,7 +369,7 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
   const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
   const origin = (url) => new URL(url).origin.replaceAll('.', '\\.');
-  const noFont = notStarted('main_windows: cannot open font data/pf_ronda_seven\\.ttf: .+');
+  const noFont = notStarted(`main_windows: cannot open font data/${literally(LOOK.font_file)}: .+`);
   const cases = [
     { name: 'no main_windows.js', url: 'nojs/', says: notFound('js') },
     {
@@ -411,7 +413,7 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       // on a chunk that runs past the end of the file: the page must not hang.
       name: 'a logo cut short in the data',
       url: 'cutlogo/',
-      says: notStarted('main_windows: .*data/SDL_logo\\.png.*'),
+      says: notStarted(`main_windows: .*data/${literally(LOOK.logo_file)}.*`),
       exitStatus: '1',
     },
     {

@@ -1,12 +1,14 @@
 // Reads the frame-rate read-out off a picture of the canvas, glyph by glyph,
 // against the font's own drawings in assets/glyphs.txt.
 import fs from 'node:fs';
+import { LOOK } from './look.mjs';
 
-const PIXEL = 2; // screen pixels per font pixel at the program's 18 points
 const COLUMNS = 5; // ink columns of every glyph
 const ROWS = 9; // seven above the baseline, two below
+// Screen pixels per font pixel: the font's em is its nine rows.
+const PIXEL = LOOK.font_points / ROWS;
 const ADVANCE = (COLUMNS + 1) * PIXEL;
-const ORIGIN = { x: 20, y: 20 }; // where the program draws the read-out
+const ORIGIN = { x: LOOK.readout_at?.[0], y: LOOK.readout_at?.[1] }; // where the program draws the read-out
 
 // Each glyph's grid, as one string of '#' and '.', mapped to its character.
 export function loadGlyphs(path) {
@@ -26,7 +28,8 @@ export function loadGlyphs(path) {
 export function readReadOut(shot, glyphs) {
   const magenta = (x, y) => {
     const at = (y * shot.width + x) * 4;
-    return shot.rgba[at] === 255 && shot.rgba[at + 1] === 0 && shot.rgba[at + 2] === 255;
+    const [r, g, b] = LOOK.readout_rgb;
+    return shot.rgba[at] === r && shot.rgba[at + 1] === g && shot.rgba[at + 2] === b;
   };
   // The first cell, "F", has ink in its top row and left column.
   let top = -1;

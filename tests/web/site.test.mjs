@@ -20,6 +20,7 @@ import { after, before, test } from 'node:test';
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchBrowser, openPage, shootCanvas, waitForState } from './browser.mjs';
+import { LOOK, literally } from './look.mjs';
 
 const BASE = process.env.MW_WEB_URL;
 const OTHER = process.env.MW_WEB_OTHER_URL;
@@ -212,7 +213,7 @@ test('a rebuilt site is taken whole on the next load', TEST, async () => {
     await page.reload();
     const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
     assert.equal(shown.state, 'failed', `the new build, whose data lacks the font: ${shown.message}`);
-    assert.match(shown.message, /cannot open font data\/pf_ronda_seven\.ttf/, 'the new build as a whole');
+    assert.match(shown.message, new RegExp(`cannot open font data/${literally(LOOK.font_file)}`), 'the new build as a whole');
   } finally {
     await close();
   }

@@ -4,6 +4,7 @@ WebKitWebDriver (Debian's webkit2gtk-driver) on the X display in DISPLAY, the
 frame, Escape and the End button. Puppeteer drives no WebKit, so Debian's
 selenium does. The same variables as page.test.mjs."""
 import glob
+import json
 import io
 import os
 import subprocess
@@ -20,7 +21,8 @@ BASE = os.environ["MW_WEB_URL"]
 OUT = os.environ["MW_WEB_OUT"]
 CHECK_FRAME = os.environ["MW_CHECK_FRAME"]
 START_S = 30
-SIZE = (320, 480)
+SIZE = tuple(json.loads(subprocess.run([CHECK_FRAME, "--look"], capture_output=True, text=True, check=True,
+                                       timeout=30).stdout)[key] for key in ("window_width", "window_height"))
 
 
 def open_browser():

@@ -32,15 +32,17 @@
 #include <string>
 #include <vector>
 
+#include "look.hpp"
+
 namespace {
 
-constexpr DWORD STARTS = 60000;  // Wine takes seconds to bring a program up
-constexpr DWORD ENDS = 30000;
-constexpr DWORD STAYS = 2000;
-constexpr const char *BOX = "#32770";
-constexpr const char *SDL_WINDOW = "SDL_app";
+constexpr DWORD starts_within = 60000;  // Wine takes seconds to bring a program up
+constexpr DWORD ends_within = 30000;
+constexpr DWORD stays_for = 2000;
+constexpr const char *box_class = "#32770";
+constexpr const char *sdl_window_class = "SDL_app";
 // The class of a console's window on Windows, and under Wine.
-constexpr const char *CONSOLES[] = {"ConsoleWindowClass", "WineConsoleClass"};
+constexpr const char *console_classes[] = {"ConsoleWindowClass", "WineConsoleClass"};
 
 struct Search {
   DWORD pid;  // 0: of any process
@@ -48,8 +50,8 @@ struct Search {
   HWND found;
 };
 
-// A visible top-level window of class NAME that process PID shows, or null.
-HWND WINDOW_OF(DWORD pid, const char *name) {
+// A visible top-level window of class name that process pid shows, or null.
+HWND window_of(DWORD pid, const char *name) {
   Search search{pid, name, nullptr};
   EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
@@ -71,9 +73,9 @@ HWND WINDOW_OF(DWORD pid, const char *name) {
 }
 
 // The window once it shows; null when the program ends or the time is up first.
-HWND AWAIT_WINDOW(const PROCESS_INFORMATION &program, const char *name) {
-  for (DWORD waited = 0; waited < STARTS; waited += 100) {
-    if (HWND window = WINDOW_OF(program.dwProcessId, name)) {
+HWND await_window(const PROCESS_INFORMATION &program, const char *name) {
+  for (DWORD waited = 0; waited < starts_within; waited += 100) {
+    if (HWND window = window_of(program.dwProcessId, name)) {
       return window;
     }
     if (WaitForSingleObject(program.hProcess, 100) == WAIT_OBJECT_0) {
@@ -84,7 +86,7 @@ HWND AWAIT_WINDOW(const PROCESS_INFORMATION &program, const char *name) {
 }
 
 // The exit status once the program has ended within the time, or -1.
-long EXIT_STATUS(const PROCESS_INFORMATION &program, DWORD within) {
+long exit_status(const PROCESS_INFORMATION &program, DWORD within) {
   DWORD status = 0;
   if (WaitForSingleObject(program.hProcess, within) != WAIT_OBJECT_0 ||
       GetExitCodeProcess(program.hProcess, &status) == FALSE) {
@@ -94,14 +96,14 @@ long EXIT_STATUS(const PROCESS_INFORMATION &program, DWORD within) {
 }
 
 // Says what failed and ends the program.
-int FAIL(const PROCESS_INFORMATION &program, const std::string &why) {
+int fail(const PROCESS_INFORMATION &program, const std::string &why) {
   std::printf("FAILED: %s\n", why.c_str());
   TerminateProcess(program.hProcess, 255);
-  WaitForSingleObject(program.hProcess, ENDS);
+  WaitForSingleObject(program.hProcess, ends_within);
   return 1;
 }
 
-PROCESS_INFORMATION OPEN_AS_EXPLORER_DOES(const std::string &program) {
+PROCESS_INFORMATION open_as_explorer_does(const std::string &program) {
   const std::string folder = program.substr(0, program.find_last_of('\\'));
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
@@ -123,14 +125,14 @@ PROCESS_INFORMATION OPEN_AS_EXPLORER_DOES(const std::string &program) {
 }
 
 // Why the user would see a console of the program, or nothing when none.
-std::string CONSOLE_SEEN(DWORD pid) {
+std::string console_seen(DWORD pid) {
   FreeConsole();  // attaching to another's console needs none of one's own
   if (AttachConsole(pid) != FALSE) {
     FreeConsole();
     return "the program has a console";
   }
-  for (const char *name : CONSOLES) {
-    if (WINDOW_OF(0, name) != nullptr) {
+  for (const char *name : console_classes) {
+    if (window_of(0, name) != nullptr) {
       return std::string("a console window (") + name + ") is on the screen";
     }
   }
@@ -140,7 +142,7 @@ std::string CONSOLE_SEEN(DWORD pid) {
 }
 
 // The text of a message box: that of its static control with text.
-std::string TEXT_OF(HWND box) {
+std::string text_of(HWND box) {
   std::string text;
   EnumChildWindows(
       box,
@@ -159,56 +161,56 @@ std::string TEXT_OF(HWND box) {
   return text;
 }
 
-int DOUBLE_CLICK_FAILS(const std::string &program_path, const std::string &line) {
-  const PROCESS_INFORMATION program = OPEN_AS_EXPLORER_DOES(program_path);
+int double_click_fails(const std::string &program_path, const std::string &line) {
+  const PROCESS_INFORMATION program = open_as_explorer_does(program_path);
   if (program.hProcess == nullptr) {
     return 1;
   }
-  const HWND box = AWAIT_WINDOW(program, BOX);
+  const HWND box = await_window(program, box_class);
   if (box == nullptr) {
-    return FAIL(program, "no message box showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+    return fail(program, "no message box showed; status " + std::to_string(exit_status(program, 0)));
   }
-  const std::string said = TEXT_OF(box);
+  const std::string said = text_of(box);
   std::printf("the box says: %s\n", said.c_str());
   if (said != line) {
-    return FAIL(program, "the box should say: " + line);
+    return fail(program, "the box should say: " + line);
   }
-  if (const std::string seen = CONSOLE_SEEN(program.dwProcessId); !seen.empty()) {
-    return FAIL(program, seen);
+  if (const std::string seen = console_seen(program.dwProcessId); !seen.empty()) {
+    return fail(program, seen);
   }
-  if (WINDOW_OF(program.dwProcessId, SDL_WINDOW) != nullptr) {
-    return FAIL(program, "the program's empty window stands beside the box");
+  if (window_of(program.dwProcessId, sdl_window_class) != nullptr) {
+    return fail(program, "the program's empty window stands beside the box");
   }
-  if (WaitForSingleObject(program.hProcess, STAYS) != WAIT_TIMEOUT || !IsWindowVisible(box)) {
-    return FAIL(program, "the box did not stay until it was closed");
+  if (WaitForSingleObject(program.hProcess, stays_for) != WAIT_TIMEOUT || !IsWindowVisible(box)) {
+    return fail(program, "the box did not stay until it was closed");
   }
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-  const long status = EXIT_STATUS(program, ENDS);
+  const long status = exit_status(program, ends_within);
   std::printf("OK clicked; the program ended with %ld\n", status);
-  return status == 1 ? 0 : FAIL(program, "want status 1");
+  return status == 1 ? 0 : fail(program, "want status 1");
 }
 
-int DOUBLE_CLICK_RUNS(const std::string &program_path) {
-  const PROCESS_INFORMATION program = OPEN_AS_EXPLORER_DOES(program_path);
+int double_click_runs(const std::string &program_path) {
+  const PROCESS_INFORMATION program = open_as_explorer_does(program_path);
   if (program.hProcess == nullptr) {
     return 1;
   }
-  const HWND window = AWAIT_WINDOW(program, SDL_WINDOW);
+  const HWND window = await_window(program, sdl_window_class);
   if (window == nullptr) {
-    return FAIL(program, "no window showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+    return fail(program, "no window showed; status " + std::to_string(exit_status(program, 0)));
   }
   std::printf("its window shows\n");
-  if (const std::string seen = CONSOLE_SEEN(program.dwProcessId); !seen.empty()) {
-    return FAIL(program, seen);
+  if (const std::string seen = console_seen(program.dwProcessId); !seen.empty()) {
+    return fail(program, seen);
   }
   PostMessageA(window, WM_CLOSE, 0, 0);
-  const long status = EXIT_STATUS(program, ENDS);
+  const long status = exit_status(program, ends_within);
   std::printf("closed; the program ended with %ld\n", status);
-  return status == 0 ? 0 : FAIL(program, "want status 0");
+  return status == 0 ? 0 : fail(program, "want status 0");
 }
 
 // The program started with these standard handles, inherited, and creation FLAGS.
-PROCESS_INFORMATION START(const std::string &program_path, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
+PROCESS_INFORMATION start(const std::string &program_path, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -228,27 +230,27 @@ PROCESS_INFORMATION START(const std::string &program_path, HANDLE in, HANDLE out
 }
 
 // The program ends with 1, showing no box, and SAID(), read once it has
-// ended, holds LINE.
+// ended, holds line.
 template <typename Said>
-int FAILS_WITHOUT_A_BOX(const PROCESS_INFORMATION &program, const std::string &line, Said said) {
+int fails_without_a_box(const PROCESS_INFORMATION &program, const std::string &line, Said said) {
   if (program.hProcess == nullptr) {
     return 1;
   }
-  if (AWAIT_WINDOW(program, BOX) != nullptr) {
-    return FAIL(program, "a message box showed");
+  if (await_window(program, box_class) != nullptr) {
+    return fail(program, "a message box showed");
   }
-  const long status = EXIT_STATUS(program, ENDS);
+  const long status = exit_status(program, ends_within);
   const std::string text = said();
   std::printf("the program ended with %ld and said: %s\n", status,
               text.substr(0, text.find_last_not_of(' ') + 1).c_str());
   if (text.find(line) == std::string::npos) {
-    return FAIL(program, "want the line: " + line);
+    return fail(program, "want the line: " + line);
   }
-  return status == 1 ? 0 : FAIL(program, "want status 1");
+  return status == 1 ? 0 : fail(program, "want status 1");
 }
 
 // The characters of the console's screen buffer, row after row.
-std::string SCREEN(HANDLE console) {
+std::string screen_text(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
   std::string text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), ' ');
@@ -258,34 +260,34 @@ std::string SCREEN(HANDLE console) {
   return text;
 }
 
-SECURITY_ATTRIBUTES INHERITED{sizeof INHERITED, nullptr, TRUE};
+SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
 
 // Started in a console of the tool's own, which it shares, as it shares cmd's.
-int FROM_CONSOLE_FAILS(const std::string &program_path, const std::string &line) {
+int from_console_fails(const std::string &program_path, const std::string &line) {
   FreeConsole();
   if (AllocConsole() == FALSE) {
     std::printf("cannot make a console: error %lu\n", GetLastError());
     return 1;
   }
   const auto open = [](const char *name) {
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &INHERITED,
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                        OPEN_EXISTING, 0, nullptr);
   };
   const HANDLE out = open("CONOUT$");
-  const PROCESS_INFORMATION program = START(program_path, open("CONIN$"), out, out, 0);
-  return FAILS_WITHOUT_A_BOX(program, line, [out] { return SCREEN(out); });
+  const PROCESS_INFORMATION program = start(program_path, open("CONIN$"), out, out, 0);
+  return fails_without_a_box(program, line, [out] { return screen_text(out); });
 }
 
 // Started in a new console of its own, with stderr on a pipe, as by a tool
 // that reads what it says.
-int CAPTURED_FAILS(const std::string &program_path, const std::string &line) {
+int captured_fails(const std::string &program_path, const std::string &line) {
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  CreatePipe(&read, &write, &INHERITED, 0);
+  CreatePipe(&read, &write, &inherited, 0);
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  const PROCESS_INFORMATION program = START(program_path, nullptr, write, write, CREATE_NEW_CONSOLE);
+  const PROCESS_INFORMATION program = start(program_path, nullptr, write, write, CREATE_NEW_CONSOLE);
   CloseHandle(write);
-  return FAILS_WITHOUT_A_BOX(program, line, [read] {
+  return fails_without_a_box(program, line, [read] {
     std::string text;
     char buffer[4096];
     DWORD got = 0;
@@ -296,8 +298,8 @@ int CAPTURED_FAILS(const std::string &program_path, const std::string &line) {
   });
 }
 
-// TEXT in UTF-8, for the log: the console's code page would drop what it lacks.
-std::string UTF8(const std::wstring &text) {
+// text in UTF-8, for the log: the console's code page would drop what it lacks.
+std::string utf8_of(const std::wstring &text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
@@ -305,16 +307,25 @@ std::string UTF8(const std::wstring &text) {
   return utf8;
 }
 
+// UTF-8 text in Windows' wide characters.
+std::wstring wide_of(const char *utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), size);
+  wide.pop_back();
+  return wide;
+}
+
 // A path as Windows takes it past MAX_PATH characters.
-std::wstring LONG_FORM(const std::wstring &path) { return L"\\\\?\\" + path; }
+std::wstring long_form(const std::wstring &path) { return L"\\\\?\\" + path; }
 
 // Copies the folder FROM, with everything in it, to TO.
-bool COPY_FOLDER(const std::wstring &from, const std::wstring &to) {
-  if (CreateDirectoryW(LONG_FORM(to).c_str(), nullptr) == FALSE && GetLastError() != ERROR_ALREADY_EXISTS) {
+bool copy_folder(const std::wstring &from, const std::wstring &to) {
+  if (CreateDirectoryW(long_form(to).c_str(), nullptr) == FALSE && GetLastError() != ERROR_ALREADY_EXISTS) {
     return false;
   }
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(LONG_FORM(from + L"\\*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(long_form(from + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -327,8 +338,8 @@ bool COPY_FOLDER(const std::wstring &from, const std::wstring &to) {
     const std::wstring source = from + L"\\" + name;
     const std::wstring target = to + L"\\" + name;
     copied = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                 ? COPY_FOLDER(source, target)
-                 : CopyFileW(LONG_FORM(source).c_str(), LONG_FORM(target).c_str(), FALSE) != FALSE;
+                 ? copy_folder(source, target)
+                 : CopyFileW(long_form(source).c_str(), long_form(target).c_str(), FALSE) != FALSE;
   } while (copied && FindNextFileW(search, &found) != FALSE);
   FindClose(search);
   return copied;
@@ -337,23 +348,23 @@ bool COPY_FOLDER(const std::wstring &from, const std::wstring &to) {
 // Whether WINDOW shows the program's frame, as read from the screen: the
 // red caption and the magenta read-out (a window that fails to start shows
 // only black).
-bool SHOWS_FRAME(HWND window) {
-  constexpr int WIDTH = 320;
-  constexpr int HEIGHT = 480;
+bool shows_frame(HWND window) {
+  constexpr int width = window_width;
+  constexpr int height = window_height;
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   BITMAPINFO format{};
-  format.bmiHeader = {sizeof format.bmiHeader, WIDTH, -HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  format.bmiHeader = {sizeof format.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void *bits = nullptr;
   const HDC screen = GetDC(nullptr);
   const HDC copy = CreateCompatibleDC(screen);
   const HBITMAP picture = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   SelectObject(copy, picture);
-  BitBlt(copy, 0, 0, WIDTH, HEIGHT, screen, origin.x, origin.y, SRCCOPY);
+  BitBlt(copy, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
   int red = 0;
   int magenta = 0;
   const auto *pixels = static_cast<const DWORD *>(bits);
-  for (int at = 0; at < WIDTH * HEIGHT; ++at) {
+  for (int at = 0; at < width * height; ++at) {
     red += (pixels[at] & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
     magenta += (pixels[at] & 0xFFFFFF) == 0xFF00FF ? 1 : 0;
   }
@@ -367,40 +378,40 @@ bool SHOWS_FRAME(HWND window) {
 // The program at PROGRAM started by its full path with WORKING_FOLDER as its
 // working folder, as from a console there: its window shows, and Escape ends
 // it with 0.
-int RUNS_FROM(const std::wstring &program_path, const std::wstring &working_folder) {
+int runs_from(const std::wstring &program_path, const std::wstring &working_folder) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring command = L"\"" + program_path + L"\"";
   PROCESS_INFORMATION program{};
-  std::printf("starting %s from %s (%zu characters)\n", UTF8(program_path).c_str(),
-              UTF8(working_folder).c_str(), program_path.size());
+  std::printf("starting %s from %s (%zu characters)\n", utf8_of(program_path).c_str(),
+              utf8_of(working_folder).c_str(), program_path.size());
   if (CreateProcessW(program_path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                      working_folder.c_str(), &startup, &program) == FALSE) {
     std::printf("FAILED: cannot start it: error %lu\n", GetLastError());
     return 1;
   }
-  const HWND window = AWAIT_WINDOW(program, SDL_WINDOW);
+  const HWND window = await_window(program, sdl_window_class);
   if (window == nullptr) {
-    return FAIL(program, "no window showed; status " + std::to_string(EXIT_STATUS(program, 0)));
+    return fail(program, "no window showed; status " + std::to_string(exit_status(program, 0)));
   }
   bool shown = false;
-  for (DWORD waited = 0; !shown && waited < STARTS && EXIT_STATUS(program, 500) == -1; waited += 500) {
-    shown = SHOWS_FRAME(window);
+  for (DWORD waited = 0; !shown && waited < starts_within && exit_status(program, 500) == -1; waited += 500) {
+    shown = shows_frame(window);
   }
   if (!shown) {
-    return FAIL(program, "its frame did not show; status " + std::to_string(EXIT_STATUS(program, 0)));
+    return fail(program, "its frame did not show; status " + std::to_string(exit_status(program, 0)));
   }
   // The physical key, as the keyboard sends it: scan code 1.
   PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   PostMessageW(window, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
-  const long status = EXIT_STATUS(program, ENDS);
+  const long status = exit_status(program, ends_within);
   std::printf("its frame showed; Escape ended it with %ld\n", status);
-  return status == 0 ? 0 : FAIL(program, "want status 0");
+  return status == 0 ? 0 : fail(program, "want status 0");
 }
 
 // The folders it is copied to: names in no single code page, and one whose
 // full path is 240 characters.
-std::vector<std::wstring> FOLDERS_ELSEWHERE() {
+std::vector<std::wstring> folders_elsewhere() {
   const std::wstring parent = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez";
   std::wstring long_folder = L"C:\\long-";
   long_folder.append(240 - long_folder.size(), L'x');
@@ -408,7 +419,7 @@ std::vector<std::wstring> FOLDERS_ELSEWHERE() {
           L"C:\\\U0001F3AE games \U0001F600", long_folder};
 }
 
-int FROM_ELSEWHERE_RUNS(const std::string &package) {
+int from_elsewhere_runs(const std::string &package) {
   // Where the narrow file functions fail: they read paths in this code page.
   std::printf("the ANSI code page is %u\n", GetACP());
   if (GetACP() != 1252) {
@@ -417,24 +428,24 @@ int FROM_ELSEWHERE_RUNS(const std::string &package) {
   }
   const std::wstring from(package.begin(), package.end());
   int failed = 0;
-  for (const std::wstring &folder : FOLDERS_ELSEWHERE()) {
-    if (!COPY_FOLDER(from, folder)) {
-      std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
+  for (const std::wstring &folder : folders_elsewhere()) {
+    if (!copy_folder(from, folder)) {
+      std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), utf8_of(folder).c_str(),
                   GetLastError());
       return 1;
     }
-    failed += RUNS_FROM(folder + L"\\main_windows.exe", L"C:\\");
+    failed += runs_from(folder + L"\\main_windows.exe", L"C:\\");
   }
   // A working folder whose data\ is not the program's: a font that is none.
   const std::wstring other = L"C:\\users\\Jos\u00e9 N\u00fa\u00f1ez\\projects";
   CreateDirectoryW(other.c_str(), nullptr);
   CreateDirectoryW((other + L"\\data").c_str(), nullptr);
-  const HANDLE font = CreateFileW((other + L"\\data\\pf_ronda_seven.ttf").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr);
+  const HANDLE font = CreateFileW((other + L"\\data\\" + wide_of(font_file)).c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(font, "not a font\n", 11, &written, nullptr);
   CloseHandle(font);
-  failed += RUNS_FROM(FOLDERS_ELSEWHERE()[1] + L"\\main_windows.exe", other);
+  failed += runs_from(folders_elsewhere()[1] + L"\\main_windows.exe", other);
   return failed == 0 ? 0 : 1;
 }
 
@@ -444,19 +455,19 @@ int main(int argc, char *argv[]) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "double-click-fails" && argc == 4) {
-    return DOUBLE_CLICK_FAILS(argv[2], argv[3]);
+    return double_click_fails(argv[2], argv[3]);
   }
   if (mode == "double-click-runs" && argc == 3) {
-    return DOUBLE_CLICK_RUNS(argv[2]);
+    return double_click_runs(argv[2]);
   }
   if (mode == "from-console-fails" && argc == 4) {
-    return FROM_CONSOLE_FAILS(argv[2], argv[3]);
+    return from_console_fails(argv[2], argv[3]);
   }
   if (mode == "captured-fails" && argc == 4) {
-    return CAPTURED_FAILS(argv[2], argv[3]);
+    return captured_fails(argv[2], argv[3]);
   }
   if (mode == "from-elsewhere-runs" && argc == 3) {
-    return FROM_ELSEWHERE_RUNS(argv[2]);
+    return from_elsewhere_runs(argv[2]);
   }
   std::printf(
       "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
