@@ -35,9 +35,10 @@ endif()
 
 # The Debian packages take their version from the changelog's newest entry,
 # every other build from project(): a release raises both, or none is built.
+# A stable release's build adds its suffix (~deb12u1) to the base version.
 if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
   file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog mw_newest LIMIT_COUNT 1)
-  if(NOT mw_newest MATCHES "^main-windows \\(${PROJECT_VERSION}\\) ")
+  if(NOT mw_newest MATCHES "^main-windows \\(${PROJECT_VERSION}(~deb[0-9]+u[0-9]+)?\\) ")
     message(FATAL_ERROR "debian/changelog starts with '${mw_newest}', not version ${PROJECT_VERSION}")
   endif()
 endif()
