@@ -88,7 +88,7 @@ int STATUS_OF(std::FILE *file, FileStatus *status) { return fstat(fileno(file), 
 
 void OPEN_STANDARD_STREAMS() {
   for (int fd = 0; fd <= 2; ++fd) {
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd, &st) != 0 && errno == EBADF) {
       // The lowest free number is this one: the ones below it are open.
       open(NULL_DEVICE, fd == 0 ? O_RDONLY : O_WRONLY);
