@@ -87,8 +87,9 @@ mw_sbuild_chroot() {
 # debian/changelog holds the base version, for unstable (and so testing). For
 # a stable release an entry of its own goes on top of it in the source
 # package: the version with the release's suffix (1.1.0~deb12u1), the
-# release's name, and the base entry's author and date, so that every build
-# of one tree for one release is the same, and SOURCE_DATE_EPOCH with it. A
+# release's name, the base entry's author and its date and a second (a new
+# entry must be newer), so that every build of one tree for one release is
+# the same, and SOURCE_DATE_EPOCH with it. A
 # new source version rather than sbuild's --append-to-version: that one dates
 # its entry at build time and leaves the .dsc at the base version, so the
 # source package, reprotest's builds and autopkgtest would each see another.
@@ -99,6 +100,7 @@ mw_debian_source() {
   suffix=$(mw_release_suffix) || return 1
   version=$base$suffix
   epoch=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Timestamp)
+  [ -z "$suffix" ] || epoch=$((epoch + 1))
   tree=$dir/main-windows-$version
   rm -rf "$dir"
   mkdir -p "$tree"
@@ -109,7 +111,7 @@ mw_debian_source() {
       printf 'main-windows (%s) %s; urgency=medium\n\n' "$version" "$(mw_release)"
       printf '  * Built for Debian %s.\n\n' "$(mw_release)"
       printf ' -- %s  %s\n\n' "$(dpkg-parsechangelog -l "$project/debian/changelog" -S Maintainer)" \
-        "$(dpkg-parsechangelog -l "$project/debian/changelog" -S Date)"
+        "$(LC_ALL=C date -u -R -d "@$epoch")"
       cat "$project/debian/changelog"
     } >"$tree/debian/changelog"
   fi
@@ -126,6 +128,11 @@ mw_debian_source() {
 mw_release_overrides() {
   local tree=$1
   case $(mw_release) in
+    bookworm | trixie)
+      # Their lintian still asks for the field that testing's dpkg takes as
+      # given (optional).
+      sed -i 's/^Section:.*/&\nPriority: optional/' "$tree/debian/control"
+      ;;&
     bookworm)
       # Debian 12's dpkg still builds as root unless told (13's does not).
       sed -i 's/^Standards-Version:.*/&\nRules-Requires-Root: no/' "$tree/debian/control"

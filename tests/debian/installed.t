@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Each package as a user meets it: installed with only its Depends into a
-# fresh root (mmdebstrap), then, on the X display this test runs on, which
-# is outside the root so that no X package in it hides a missing Depends,
-# main_windows started as an ordinary user from several folders and by the
-# menu entry's command: the frame must be the reference frame outside the
-# read-out's digits, Escape must end it with 0, and stderr must stay empty.
-# The arm64 package goes into a root with arm64 added to its dpkg and runs
-# under qemu-user, called by hand (no binfmt handler is registered here).
+# Each package of another architecture than this machine's (arm64) as a user
+# meets it: installed with only its Depends into a fresh root of its release
+# (mmdebstrap) with arm64 added to its dpkg, then, on the X display this test
+# runs on, which is outside the root so that no X package in it hides a
+# missing Depends, main_windows started under qemu-user (called by hand: no
+# binfmt handler is registered here) as an ordinary user from several folders
+# and by the menu entry's command: the frame must be the reference frame
+# outside the read-out's digits, Escape must end it with 0, and stderr must
+# stay empty; without a display it must fail with one line. This machine's
+# own architecture is autopkgtest's (debian/tests, autopkgtest.t).
 #   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...   (-dbgsym packages passed over)
+# MW_RELEASE names the release (this machine's when unset).
 # The checks run as mmdebstrap's last customize hook, while the root is
 # mounted and inside its namespaces: nothing the program starts outlives the
 # root and no mount is left to undo, even where this runs inside a chroot
@@ -19,7 +22,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=scripts/lib/debian-roots.sh
 . scripts/lib/debian-roots.sh
 check_frame=${MW_CHECK_FRAME:-build/gcc/tests/check_frame}
-out=build/debian/installed
+out=build/debian/$(mw_release)/installed
 if [ "${1:-}" != --in-root ]; then
   rm -rf "$out"
   mkdir -p "$out"
@@ -42,8 +45,12 @@ check_in_fresh_root() {
   [ "$arch" = "$arches" ] || arches=$arches,$arch
   cp "$deb" "$work/"
   mw_release_entries deb >"$work/host.sources"
+  local aptopts=() option
+  while read -r option; do
+    [ -z "$option" ] || aptopts+=(--aptopt="$option")
+  done <<<"$(mw_release_aptopts)"
   # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
-  timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
+  timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" "${aptopts[@]}" \
     --customize-hook="copy-in $work/$(basename "$deb") /tmp" \
     --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
@@ -136,12 +143,25 @@ if [ "${1:-}" = --in-root ]; then
     run_program "$root" "$arch from $dir" "$dir" "$program"
   done
   run_program "$root" "$arch by the menu entry" /home/user "$entry"
+  # No display at all: a failure status and one line, which says so.
+  err=$out/$arch-no-display.stderr
+  status=0
+  chroot "$root" setpriv --reuid=user --regid=user --init-groups \
+    /usr/bin/env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/local/bin:/usr/bin:/bin \
+    timeout 60 /bin/sh -c "cd /home/user && exec $program" </dev/null >/dev/null 2>"$err" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$(wc -l <"$err")" -eq 1 ] &&
+    grep -q '^main_windows: no display found: ' "$err"; then
+    tap_ok "$arch without a display: one line, status $status"
+  else
+    tap_not_ok "$arch without a display: one line" "status $status; stderr: $(head -c 500 "$err")"
+  fi
   exit 0
 fi
 
 for deb in "$@"; do
   case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
   arch=$(dpkg-deb -f "$deb" Architecture)
+  [ "$arch" != "$(dpkg --print-architecture)" ] || continue
   if ! check_in_fresh_root "$deb" "$arch"; then
     tap_not_ok "$arch: a fresh root with the package, and its checks" "$(grep -v '^I:' "$out/$arch.mmdebstrap.log" | tail -n 20)"
   fi
