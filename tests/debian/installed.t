@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Each package of another architecture than this machine's (arm64) as a user
-# meets it: installed with only its Depends into a fresh root of its release
-# (mmdebstrap) with arm64 added to its dpkg, then, on the X display this test
+# Each package as a user meets it: installed with only its Depends into a
+# fresh root of its release (mmdebstrap), then, on the X display this test
 # runs on, which is outside the root so that no X package in it hides a
-# missing Depends, main_windows started under qemu-user (called by hand: no
-# binfmt handler is registered here) as an ordinary user from several folders
-# and by the menu entry's command: the frame must be the reference frame
-# outside the read-out's digits, Escape must end it with 0, and stderr must
-# stay empty; without a display it must fail with one line. This machine's
-# own architecture is autopkgtest's (debian/tests, autopkgtest.t).
+# missing Depends, main_windows started as an ordinary user from several
+# folders and by the menu entry's command: the frame must be the reference
+# frame outside the read-out's digits, Escape must end it with 0, and stderr
+# must stay empty; without a display it must fail with one line. The arm64
+# package goes into a root with arm64 added to its dpkg and runs under
+# qemu-user, called by hand (no binfmt handler is registered here).
+# autopkgtest (debian/tests, autopkgtest.t) runs the same checks on amd64,
+# but in a testbed with the Build-Depends as well, for its frame check;
+# only this test sees the package with its Depends alone.
 #   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...   (-dbgsym packages passed over)
 # MW_RELEASE names the release (this machine's when unset).
 # The checks run as mmdebstrap's last customize hook, while the root is
@@ -161,7 +163,6 @@ fi
 for deb in "$@"; do
   case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
   arch=$(dpkg-deb -f "$deb" Architecture)
-  [ "$arch" != "$(dpkg --print-architecture)" ] || continue
   if ! check_in_fresh_root "$deb" "$arch"; then
     tap_not_ok "$arch: a fresh root with the package, and its checks" "$(grep -v '^I:' "$out/$arch.mmdebstrap.log" | tail -n 20)"
   fi
