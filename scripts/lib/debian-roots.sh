@@ -140,5 +140,14 @@ mw_release_overrides() {
       # 4.7.2, the policy of the newest release it is built for.
       echo 'main-windows source: newer-standards-version 4.7.2 (current is 4.6.2)' >>"$tree/debian/source/lintian-overrides"
       ;;
+    "$mw_testing")
+      {
+        # The package follows 4.7.2, the policy of Debian 13, the newest
+        # stable release; testing's later checklists are not yet gone through.
+        echo 'main-windows source: out-of-date-standards-version 4.7.2 *'
+        # Compat 14 is stable only in testing's debhelper; 12's and 13's must build it too.
+        echo 'main-windows source: package-uses-old-debhelper-compat-version 13'
+      } >>"$tree/debian/source/lintian-overrides"
+      ;;
   esac
 }
