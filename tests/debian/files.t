@@ -25,7 +25,7 @@ lintian_quiet() {
   local said
   said=$(sed -n '/^Running lintian\.\.\.$/,/^+---/p' "$1")
   [ -n "$said" ] || { echo "no lintian run in $1"; return 1; }
-  ! grep -E '^[EWIPXN]: |^Lintian run failed' <<<"$said"
+  ! grep -v '^I: Lintian run was successful\.$' <<<"$said" | grep -E '^[EWIPXN]: |^Lintian run failed'
 }
 
 # Each hicolor icon is a PNG of its folder's size.

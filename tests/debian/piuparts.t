@@ -92,8 +92,10 @@ if ! mw_debian_root "piuparts.tar.gz" --variant=minbase \
   exit
 fi
 start=$SECONDS
+# This machine's piuparts is 12's; from 13 on, debconf leaves its own
+# temporary folder behind after any install, which 13's piuparts knows.
 if timeout 1800 piuparts --basetgz="$MW_TAR" --keep-sources-list --distribution="$release" \
-  --bindmount="$repository" --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
+  --ignore=/var/cache/debconf/tmp.ci/ --bindmount="$repository" --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
   tap_ok "$release: piuparts: install, upgrade from $from, purge ($((SECONDS - start)) s)"
 else
   tap_not_ok "$release: piuparts: install, upgrade from $from, purge" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
