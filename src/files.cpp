@@ -101,7 +101,7 @@ int status_of(std::FILE *file, FileStatus *status) { return fstat(fileno(file), 
 
 void open_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd, &st) != 0 && errno == EBADF) {
       // The lowest free number is this one: the ones below it are open.
       open(null_device, fd == 0 ? O_RDONLY : O_WRONLY);

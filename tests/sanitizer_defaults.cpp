@@ -12,8 +12,9 @@
 // reports as an error, instead of ending the run.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1:allocator_may_return_null=1"; }
 
-// D-Bus keeps its connection's buffers until the process ends.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// D-Bus keeps its connection's buffers until the process ends, and so does
+// Mesa's GLX (Debian 13's Mesa 25 leaves them behind at exit).
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n"; }
 
 // Quiet about that, so that the program's stderr stays its own.
 extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
