@@ -1,9 +1,7 @@
 // Application shell: the program's state, its start-up, frame loop and teardown.
 #include "app.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +37,7 @@ constexpr const char *CAPTION = "SDL ON ANDROID";
 // reaches no one; start-up then gives up.
 bool FAILED(const std::string &what, const std::string &why) {
   const std::string line = "main_windows: " + what + ": " + why;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  write_failure(line);
   SHOW_FAILURE(line);
   return false;
 }
@@ -103,7 +101,7 @@ using DataCheck = std::function<std::optional<std::string>(const DataBytes &)>;
 SDL_RWops *CHECKED_FILE(const std::string &path, const DataCheck &check, std::string &why) {
   std::FILE *file = OPEN_FOR_READING(path);
   if (file == nullptr) {
-    why = std::strerror(errno);
+    why = why_not_opened();
     return nullptr;
   }
   std::optional<std::string> refused;

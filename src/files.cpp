@@ -52,7 +52,49 @@ std::wstring WINDOWS_PATH(const std::string &path) {
   return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
-std::FILE *OPEN_PATH(const std::string &path) { return _wfopen(WINDOWS_PATH(path).c_str(), L"rb"); }
+// Why the last open failed, as Windows said it: errno has room only for what
+// C knows, and calls a file another program holds "Permission denied".
+DWORD last_open_error = 0;
+
+std::FILE *OPEN_PATH(const std::string &path) {
+  std::FILE *file = _wfopen(WINDOWS_PATH(path).c_str(), L"rb");
+  last_open_error = file == nullptr ? GetLastError() : 0;
+  return file;
+}
+
+std::string utf8(const std::wstring &wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
+  text.pop_back();
+  return text;
+}
+
+// Windows' own words for the last failed open, in the user's language.
+std::string reason_of_failed_open() {
+  constexpr DWORD from_windows =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  wchar_t *message = nullptr;
+  // With ALLOCATE_BUFFER the buffer argument receives the address of the text.
+  const DWORD length = last_open_error == 0
+                           ? 0
+                           : FormatMessageW(from_windows, nullptr, last_open_error, 0,
+                                            reinterpret_cast<wchar_t *>(&message), 0, nullptr);
+  if (length == 0) {
+    return std::strerror(errno);
+  }
+  std::wstring reason(message, length);
+  LocalFree(message);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ')) {
+    reason.pop_back();
+  }
+  return utf8(reason);
+}
+
+// What a user who started the program from inside its zip, which Explorer
+// copies out alone, needs to know.
+constexpr const char *NO_DATA_HINT =
+    " (extract the whole zip first, then start main_windows.exe from its folder)";
 
 int STATUS_OF(const std::string &path, FileStatus *status) {
   return _wstat64(WINDOWS_PATH(path).c_str(), status);
@@ -79,6 +121,10 @@ using FileStatus = struct stat;
 
 std::FILE *OPEN_PATH(const std::string &path) { return std::fopen(path.c_str(), "rb"); }
 
+std::string reason_of_failed_open() { return std::strerror(errno); }
+
+constexpr const char *NO_DATA_HINT = "";
+
 int STATUS_OF(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
 
 int STATUS_OF(std::FILE *file, FileStatus *status) { return fstat(fileno(file), status); }
@@ -97,6 +143,8 @@ void OPEN_STANDARD_STREAMS() {
 }
 
 std::FILE *OPEN_FOR_READING(const std::string &PATH) { return OPEN_PATH(PATH); }
+
+std::string why_not_opened() { return reason_of_failed_open(); }
 
 std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED) {
   FileStatus st{};
@@ -145,19 +193,34 @@ std::optional<std::string> CONFIGURED_DATA() {
   return std::nullopt;
 }
 
+namespace {
+
+// Said of a missing data file whose folder is missing too: then the program
+// found no data folder at all, neither its own nor one where it started.
+std::string no_data_hint_for(const std::string &path) {
+  const std::size_t end = path.rfind(PATH_SEPARATOR);
+  if (*NO_DATA_HINT == '\0' || end == std::string::npos || IS_FOLDER(path.substr(0, end))) {
+    return "";
+  }
+  return NO_DATA_HINT;
+}
+
+}  // namespace
+
 std::optional<std::string> UNREADABLE(const char *PATH) {
   // The libraries would wait forever on a pipe, and say of a missing or
   // unreadable file only that they could not open it.
   FileStatus st{};
   if (STATUS_OF(PATH, &st) != 0) {
-    return std::strerror(errno);
+    const std::string why = std::strerror(errno);
+    return why + no_data_hint_for(PATH);
   }
   if (!S_ISREG(st.st_mode)) {
     return "not a regular file";
   }
   std::FILE *file = OPEN_FOR_READING(PATH);
   if (file == nullptr) {
-    return std::strerror(errno);
+    return reason_of_failed_open();
   }
   std::fclose(file);
   return std::nullopt;

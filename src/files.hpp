@@ -24,6 +24,10 @@ void OPEN_STANDARD_STREAMS();
 // of naming files lives in one place.
 std::FILE *OPEN_FOR_READING(const std::string &PATH);
 
+// Why the last OPEN_FOR_READING gave nothing: on Windows in Windows' own
+// words, in the user's language; elsewhere strerror's.
+std::string why_not_opened();
+
 // The size in bytes of the open file OPENED, in 64 bits on every platform.
 std::optional<std::uint64_t> FILE_SIZE(std::FILE *OPENED);
 
@@ -48,5 +52,7 @@ std::optional<std::string> INSTALLED_DATA(const std::string &PROGRAM_FOLDER);
 std::optional<std::string> CONFIGURED_DATA();
 
 // Why PATH cannot be read as a data file ("No such file or directory",
-// "Permission denied", "not a regular file"), or nothing when it can.
+// "Permission denied", "not a regular file"), or nothing when it can. On
+// Windows, a file missing with its folder ends with a hint to extract the
+// whole zip: the program was started without any data folder.
 std::optional<std::string> UNREADABLE(const char *PATH);

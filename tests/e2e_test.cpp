@@ -54,12 +54,14 @@ struct Subject {
   bool native = true;  // this build's own program
   // The data folder its failures name: Windows writes paths with backslashes.
   std::string data = "data/";
+  // What the Windows build adds when it finds no data folder at all.
+  std::string no_data_hint;
 };
 
 Subject SUBJECT_FROM_ENVIRONMENT() {
   const char *program = std::getenv("MW_E2E_PROGRAM");
   if (program == nullptr) {
-    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png"};
+    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png", 1, true, "data/", ""};
   }
   const char *launcher = std::getenv("MW_E2E_LAUNCHER");
   const char *patience = std::getenv("MW_E2E_PATIENCE");
@@ -69,7 +71,8 @@ Subject SUBJECT_FROM_ENVIRONMENT() {
                   screenshot ? screenshot : "screenshot.png",
                   patience ? std::max(1, std::atoi(patience)) : 1,
                   false,
-                  "data\\"};
+                  "data\\",
+                  " (extract the whole zip first, then start main_windows.exe from its folder)"};
   if (launcher != nullptr) {
     subject.command.emplace_back(launcher);
   }
@@ -598,7 +601,8 @@ TEST_F(EndToEnd, StartUpFailuresSayWhatFailedAndEndWithOne) {
     bool linux_only = false;
     std::chrono::milliseconds within = FAILS_PROMPTLY;
   } cases[] = {
-      {"no data folder here or with the program", [](Folder &) {}, font + "No such file or directory\n"},
+      {"no data folder here or with the program", [](Folder &) {},
+       font + "No such file or directory" + SUBJECT.no_data_hint + "\n"},
       {"font missing", [](Folder &f) { f.COPY(LOGO_FILE); }, font + "No such file or directory\n"},
       {"font a pipe",
        [](Folder &f) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,13 +19,18 @@ bool FAILURES_IN_A_BOX = false;
 // window stands beside it.
 std::string FAILURE;
 
-void SHOW_BOX() {
-  // The libraries' reasons are UTF-8.
-  const int size = MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, FAILURE.c_str(), -1, text.data(), size);
-  MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
+// The libraries' reasons are UTF-8; Windows shows wide characters.
+std::wstring wide(const std::string &utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring text(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), size);
+  text.pop_back();
+  return text;
 }
+
+// MessageBoxW, not SDL_ShowSimpleMessageBox: under the manifest's Common
+// Controls 6, SDL shows a task dialog, not the message box users know.
+void SHOW_BOX() { MessageBoxW(nullptr, wide(FAILURE).c_str(), L"main_windows", MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
@@ -39,6 +45,20 @@ void LEAVE_OWN_CONSOLE() {
   DWORD mode = 0;
   FAILURES_IN_A_BOX = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
   FreeConsole();
+}
+
+void write_failure(const std::string &line) {
+  HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode) != FALSE) {
+    // CR LF, as the C library's text mode ends the line written elsewhere.
+    const std::wstring text = wide(line) + L"\r\n";
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE) {
+      return;
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void SHOW_FAILURE(const std::string &line) {

@@ -20,6 +20,19 @@
 //                                            own: each shows its window and
 //                                            ends with 0 on Escape
 //
+//   launch console-shows-its-folder PACKAGE  its program and logo in C:\テスト,
+//                                            started from a console: the
+//                                            line read back names テスト
+//   launch alone-in-temp-fails PACKAGE LINE  its program alone in a temporary
+//                                            folder, double-clicked: its box
+//                                            says LINE
+//   launch semicolon-folder-runs PACKAGE     a copy in a folder with a ';' in
+//                                            its name, started from C:\,
+//                                            shows its frame and ends with 0
+//   launch held-font-fails PACKAGE           a copy whose font is held open,
+//                                            shared with no one: the line
+//                                            gives Windows' sharing violation
+//
 // While a double-clicked program shows its box or its window, no console
 // belongs to it and none is on the screen. Every wait has a time limit, and
 // the program is ended when a check fails.
@@ -247,15 +260,25 @@ int FAILS_WITHOUT_A_BOX(const PROCESS_INFORMATION &program, const std::string &l
   return status == 1 ? 0 : FAIL(program, "want status 1");
 }
 
-// The characters of the console's screen buffer, row after row.
+// TEXT in UTF-8, for the log: the console's code page would drop what it lacks.
+std::string UTF8(const std::wstring &text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back();
+  return utf8;
+}
+
+// The characters of the console's screen buffer, row after row, in UTF-8:
+// read as the console's own code page, a name in another script would be lost.
 std::string SCREEN(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
-  std::string text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), ' ');
+  std::wstring text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), L' ');
   DWORD read = 0;
-  ReadConsoleOutputCharacterA(console, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+  ReadConsoleOutputCharacterW(console, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
   text.resize(read);
-  return text;
+  return UTF8(text);
 }
 
 SECURITY_ATTRIBUTES INHERITED{sizeof INHERITED, nullptr, TRUE};
@@ -294,15 +317,6 @@ int CAPTURED_FAILS(const std::string &program_path, const std::string &line) {
     }
     return text;
   });
-}
-
-// TEXT in UTF-8, for the log: the console's code page would drop what it lacks.
-std::string UTF8(const std::wstring &text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();
-  return utf8;
 }
 
 // A path as Windows takes it past MAX_PATH characters.
@@ -438,6 +452,97 @@ int FROM_ELSEWHERE_RUNS(const std::string &package) {
   return failed == 0 ? 0 : 1;
 }
 
+// PATH in the ANSI code page, as the narrow calls that start the program
+// take it: the names below are in the code page of the locale they run in.
+std::string ANSI(const std::wstring &path) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  ansi.pop_back();
+  return ansi;
+}
+
+// Windows' own words for ERROR, in the user's language, its line end dropped.
+std::wstring SYSTEM_MESSAGE(DWORD error) {
+  wchar_t text[512] = L"";
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                text, 512, nullptr);
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L' ')) {
+    --length;
+  }
+  return {text, length};
+}
+
+// The program and its logo, without the font, in a folder named in Japanese:
+// its line, read back from the console it shares, names the folder.
+int CONSOLE_SHOWS_ITS_FOLDER(const std::string &package) {
+  const std::wstring from(package.begin(), package.end());
+  const std::wstring folder = L"C:\\\u30c6\u30b9\u30c8";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+  if (CopyFileW((from + L"\\main_windows.exe").c_str(), (folder + L"\\main_windows.exe").c_str(), FALSE) ==
+          FALSE ||
+      CopyFileW((from + L"\\data\\SDL_logo.png").c_str(), (folder + L"\\data\\SDL_logo.png").c_str(),
+                FALSE) == FALSE) {
+    std::printf("FAILED: cannot copy the program to %s: error %lu\n", UTF8(folder).c_str(), GetLastError());
+    return 1;
+  }
+  std::printf("the console's code page is %u\n", GetConsoleOutputCP());
+  return FROM_CONSOLE_FAILS(ANSI(folder + L"\\main_windows.exe"),
+                            UTF8(L"main_windows: cannot open font " + folder +
+                                 L"\\data\\pf_ronda_seven.ttf: No such file or directory"));
+}
+
+// The exe alone in a temporary folder, as Explorer runs it from inside the
+// zip: its own box says LINE.
+int ALONE_IN_TEMP_FAILS(const std::string &package, const std::string &line) {
+  const std::wstring from(package.begin(), package.end());
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"main_windows-alone";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  if (CopyFileW((from + L"\\main_windows.exe").c_str(), (folder + L"\\main_windows.exe").c_str(), FALSE) ==
+      FALSE) {
+    std::printf("FAILED: cannot copy the program to %s: error %lu\n", UTF8(folder).c_str(), GetLastError());
+    return 1;
+  }
+  return DOUBLE_CLICK_FAILS(ANSI(folder + L"\\main_windows.exe"), line);
+}
+
+// A copy of the folder PACKAGE in a folder whose name has a ';', which once
+// cut the search path for DLLs, started from C:\.
+int SEMICOLON_FOLDER_RUNS(const std::string &package) {
+  const std::wstring folder = L"C:\\main_windows; a copy";
+  if (!COPY_FOLDER(std::wstring(package.begin(), package.end()), folder)) {
+    std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  return RUNS_FROM(folder + L"\\main_windows.exe", L"C:\\");
+}
+
+// A copy of the folder PACKAGE whose font another program holds open,
+// sharing nothing: the line gives Windows' reason, a sharing violation.
+int HELD_FONT_FAILS(const std::string &package) {
+  const std::wstring folder = L"C:\\held";
+  if (!COPY_FOLDER(std::wstring(package.begin(), package.end()), folder)) {
+    std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  const std::wstring font = folder + L"\\data\\pf_ronda_seven.ttf";
+  const HANDLE held = CreateFileW(font.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    std::printf("FAILED: cannot hold %s open: error %lu\n", UTF8(font).c_str(), GetLastError());
+    return 1;
+  }
+  const std::string line =
+      UTF8(L"main_windows: cannot open font " + font + L": " + SYSTEM_MESSAGE(ERROR_SHARING_VIOLATION));
+  const int failed = CAPTURED_FAILS(ANSI(folder + L"\\main_windows.exe"), line);
+  CloseHandle(held);
+  return failed;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -458,9 +563,23 @@ int main(int argc, char *argv[]) {
   if (mode == "from-elsewhere-runs" && argc == 3) {
     return FROM_ELSEWHERE_RUNS(argv[2]);
   }
+  if (mode == "console-shows-its-folder" && argc == 3) {
+    return CONSOLE_SHOWS_ITS_FOLDER(argv[2]);
+  }
+  if (mode == "alone-in-temp-fails" && argc == 4) {
+    return ALONE_IN_TEMP_FAILS(argv[2], argv[3]);
+  }
+  if (mode == "semicolon-folder-runs" && argc == 3) {
+    return SEMICOLON_FOLDER_RUNS(argv[2]);
+  }
+  if (mode == "held-font-fails" && argc == 3) {
+    return HELD_FONT_FAILS(argv[2]);
+  }
   std::printf(
       "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
       "[LINE]\n"
-      "       launch from-elsewhere-runs PACKAGE\n");
+      "       launch from-elsewhere-runs|console-shows-its-folder|semicolon-folder-runs|held-font-fails "
+      "PACKAGE\n"
+      "       launch alone-in-temp-fails PACKAGE LINE\n");
   return 2;
 }
