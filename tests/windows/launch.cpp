@@ -487,7 +487,12 @@ int CONSOLE_SHOWS_ITS_FOLDER(const std::string &package) {
     std::printf("FAILED: cannot copy the program to %s: error %lu\n", UTF8(folder).c_str(), GetLastError());
     return 1;
   }
-  std::printf("the console's code page is %u\n", GetConsoleOutputCP());
+  // The code page whose console would garble the name written as UTF-8.
+  std::printf("the ANSI code page is %u\n", GetACP());
+  if (GetACP() != 932) {
+    std::printf("FAILED: want the Japanese code page, 932\n");
+    return 1;
+  }
   return FROM_CONSOLE_FAILS(ANSI(folder + L"\\main_windows.exe"),
                             UTF8(L"main_windows: cannot open font " + folder +
                                  L"\\data\\pf_ronda_seven.ttf: No such file or directory"));
