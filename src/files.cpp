@@ -198,11 +198,11 @@ namespace {
 // Said of a missing data file whose folder is missing too: then the program
 // found no data folder at all, neither its own nor one where it started.
 std::string no_data_hint_for(const std::string &path) {
-  const std::size_t end = path.rfind(PATH_SEPARATOR);
-  if (*NO_DATA_HINT == '\0' || end == std::string::npos || IS_FOLDER(path.substr(0, end))) {
+  if (*NO_DATA_HINT == '\0') {
     return "";
   }
-  return NO_DATA_HINT;
+  const std::size_t end = path.rfind(PATH_SEPARATOR);
+  return end != std::string::npos && !IS_FOLDER(path.substr(0, end)) ? NO_DATA_HINT : "";
 }
 
 }  // namespace
