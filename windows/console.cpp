@@ -1,7 +1,9 @@
 // On Windows a console program that is not started from a console, as on a
 // double-click in Explorer, gets a new console of its own: an empty window
 // beside the program for the whole run, and the only place its start-up
-// failure would be written, gone the moment the program ends.
+// failure would be written, gone the moment the program ends. And a console
+// reads the bytes written to it in its own code page, garbling a UTF-8 line:
+// a line for a console goes to it as wide characters.
 #include "console.hpp"
 
 #include <windows.h>
