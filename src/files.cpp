@@ -93,7 +93,7 @@ std::string reason_of_failed_open() {
 
 // What a user who started the program from inside its zip, which Explorer
 // copies out alone, needs to know.
-constexpr const char *NO_DATA_HINT =
+constexpr const char *no_data_hint =
     " (extract the whole zip first, then start main_windows.exe from its folder)";
 
 int STATUS_OF(const std::string &path, FileStatus *status) {
@@ -123,7 +123,7 @@ std::FILE *OPEN_PATH(const std::string &path) { return std::fopen(path.c_str(), 
 
 std::string reason_of_failed_open() { return std::strerror(errno); }
 
-constexpr const char *NO_DATA_HINT = "";
+constexpr const char *no_data_hint = "";
 
 int STATUS_OF(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
 
@@ -198,11 +198,11 @@ namespace {
 // Said of a missing data file whose folder is missing too: then the program
 // found no data folder at all, neither its own nor one where it started.
 std::string no_data_hint_for(const std::string &path) {
-  if (*NO_DATA_HINT == '\0') {
+  if (*no_data_hint == '\0') {
     return "";
   }
   const std::size_t end = path.rfind(PATH_SEPARATOR);
-  return end != std::string::npos && !IS_FOLDER(path.substr(0, end)) ? NO_DATA_HINT : "";
+  return end != std::string::npos && !IS_FOLDER(path.substr(0, end)) ? no_data_hint : "";
 }
 
 }  // namespace

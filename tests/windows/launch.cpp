@@ -454,16 +454,16 @@ int FROM_ELSEWHERE_RUNS(const std::string &package) {
 
 // PATH in the ANSI code page, as the narrow calls that start the program
 // take it: the names below are in the code page of the locale they run in.
-std::string ANSI(const std::wstring &path) {
+std::string ansi(const std::wstring &path) {
   const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi.data(), size, nullptr, nullptr);
-  ansi.pop_back();
-  return ansi;
+  std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(), size, nullptr, nullptr);
+  text.pop_back();
+  return text;
 }
 
 // Windows' own words for ERROR, in the user's language, its line end dropped.
-std::wstring SYSTEM_MESSAGE(DWORD error) {
+std::wstring system_message(DWORD error) {
   wchar_t text[512] = L"";
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                 text, 512, nullptr);
@@ -475,7 +475,7 @@ std::wstring SYSTEM_MESSAGE(DWORD error) {
 
 // The program and its logo, without the font, in a folder named in Japanese:
 // its line, read back from the console it shares, names the folder.
-int CONSOLE_SHOWS_ITS_FOLDER(const std::string &package) {
+int console_shows_its_folder(const std::string &package) {
   const std::wstring from(package.begin(), package.end());
   const std::wstring folder = L"C:\\\u30c6\u30b9\u30c8";
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -493,14 +493,14 @@ int CONSOLE_SHOWS_ITS_FOLDER(const std::string &package) {
     std::printf("FAILED: want the Japanese code page, 932\n");
     return 1;
   }
-  return FROM_CONSOLE_FAILS(ANSI(folder + L"\\main_windows.exe"),
+  return FROM_CONSOLE_FAILS(ansi(folder + L"\\main_windows.exe"),
                             UTF8(L"main_windows: cannot open font " + folder +
                                  L"\\data\\pf_ronda_seven.ttf: No such file or directory"));
 }
 
 // The exe alone in a temporary folder, as Explorer runs it from inside the
 // zip: its own box says LINE.
-int ALONE_IN_TEMP_FAILS(const std::string &package, const std::string &line) {
+int alone_in_temp_fails(const std::string &package, const std::string &line) {
   const std::wstring from(package.begin(), package.end());
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
@@ -511,12 +511,12 @@ int ALONE_IN_TEMP_FAILS(const std::string &package, const std::string &line) {
     std::printf("FAILED: cannot copy the program to %s: error %lu\n", UTF8(folder).c_str(), GetLastError());
     return 1;
   }
-  return DOUBLE_CLICK_FAILS(ANSI(folder + L"\\main_windows.exe"), line);
+  return DOUBLE_CLICK_FAILS(ansi(folder + L"\\main_windows.exe"), line);
 }
 
 // A copy of the folder PACKAGE in a folder whose name has a ';', which once
 // cut the search path for DLLs, started from C:\.
-int SEMICOLON_FOLDER_RUNS(const std::string &package) {
+int semicolon_folder_runs(const std::string &package) {
   const std::wstring folder = L"C:\\main_windows; a copy";
   if (!COPY_FOLDER(std::wstring(package.begin(), package.end()), folder)) {
     std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
@@ -528,7 +528,7 @@ int SEMICOLON_FOLDER_RUNS(const std::string &package) {
 
 // A copy of the folder PACKAGE whose font another program holds open,
 // sharing nothing: the line gives Windows' reason, a sharing violation.
-int HELD_FONT_FAILS(const std::string &package) {
+int held_font_fails(const std::string &package) {
   const std::wstring folder = L"C:\\held";
   if (!COPY_FOLDER(std::wstring(package.begin(), package.end()), folder)) {
     std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), UTF8(folder).c_str(),
@@ -542,8 +542,8 @@ int HELD_FONT_FAILS(const std::string &package) {
     return 1;
   }
   const std::string line =
-      UTF8(L"main_windows: cannot open font " + font + L": " + SYSTEM_MESSAGE(ERROR_SHARING_VIOLATION));
-  const int failed = CAPTURED_FAILS(ANSI(folder + L"\\main_windows.exe"), line);
+      UTF8(L"main_windows: cannot open font " + font + L": " + system_message(ERROR_SHARING_VIOLATION));
+  const int failed = CAPTURED_FAILS(ansi(folder + L"\\main_windows.exe"), line);
   CloseHandle(held);
   return failed;
 }
@@ -569,16 +569,16 @@ int main(int argc, char *argv[]) {
     return FROM_ELSEWHERE_RUNS(argv[2]);
   }
   if (mode == "console-shows-its-folder" && argc == 3) {
-    return CONSOLE_SHOWS_ITS_FOLDER(argv[2]);
+    return console_shows_its_folder(argv[2]);
   }
   if (mode == "alone-in-temp-fails" && argc == 4) {
-    return ALONE_IN_TEMP_FAILS(argv[2], argv[3]);
+    return alone_in_temp_fails(argv[2], argv[3]);
   }
   if (mode == "semicolon-folder-runs" && argc == 3) {
-    return SEMICOLON_FOLDER_RUNS(argv[2]);
+    return semicolon_folder_runs(argv[2]);
   }
   if (mode == "held-font-fails" && argc == 3) {
-    return HELD_FONT_FAILS(argv[2]);
+    return held_font_fails(argv[2]);
   }
   std::printf(
       "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
