@@ -1,9 +1,7 @@
 // Application shell: the program's state, its start-up, frame loop and teardown.
 #include "app.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,7 +38,7 @@ struct Failure {
 // reaches no one.
 void report(const Failure &failure) {
   const std::string line = "main_windows: " + failure.what + ": " + failure.why;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  write_failure(line);
   show_failure(line);
 }
 
@@ -106,7 +104,7 @@ std::optional<std::string> why_data_is_refused(const std::string &path, const Da
   }
   std::FILE *file = open_for_reading(path);
   if (file == nullptr) {
-    return std::strerror(errno);
+    return why_not_opened();
   }
   std::optional<std::string> refused;
   if (const std::optional<std::uint64_t> size = file_size(file)) {

@@ -55,12 +55,14 @@ struct Subject {
   bool native = true;  // this build's own program
   // The data folder its failures name: Windows writes paths with backslashes.
   std::string data = "data/";
+  // What the Windows build adds when it finds no data folder at all.
+  std::string no_data_hint;
 };
 
 Subject subject_from_environment() {
   const char *program = std::getenv("MW_E2E_PROGRAM");
   if (program == nullptr) {
-    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png"};
+    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png", 1, true, "data/", ""};
   }
   const char *launcher = std::getenv("MW_E2E_LAUNCHER");
   const char *patience = std::getenv("MW_E2E_PATIENCE");
@@ -70,7 +72,8 @@ Subject subject_from_environment() {
                   screenshot ? screenshot : "screenshot.png",
                   patience ? std::max(1, std::atoi(patience)) : 1,
                   false,
-                  "data\\"};
+                  "data\\",
+                  " (extract the whole zip first, then start main_windows.exe from its folder)"};
   if (launcher != nullptr) {
     subject.command.emplace_back(launcher);
   }
@@ -600,7 +603,7 @@ struct FailureCase {
 
 const FailureCase failure_cases[] = {
     {"no data folder here or with the program", [](Folder &) {},
-     cannot_open_font + "No such file or directory\n"},
+     cannot_open_font + "No such file or directory" + subject.no_data_hint + "\n"},
     {"font missing", [](Folder &f) { f.copy(logo_file); }, cannot_open_font + "No such file or directory\n"},
     {"font a pipe",
      [](Folder &f) {
