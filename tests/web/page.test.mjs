@@ -3,7 +3,9 @@
 //
 //   MW_WEB_URL      the site as built, with copies in it that lack a file:
 //                   nojs/, nowasm/, nodata/; nofont/ and cutlogo/, sites whose
-//                   data lacks the font or holds a logo cut short; and
+//                   data lacks the font or holds a logo cut short;
+//                   font-no_ink/ and font-widest_advances/, whose font draws
+//                   nothing or a caption far wider than the window; and
 //                   cutdata/, a copy whose .data is cut short
 //   MW_WEB_OTHER_URL a second server, another origin, whose split/ page has
 //                   its script and files on the first, which allows it, and
@@ -414,6 +416,22 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       name: 'a logo cut short in the data',
       url: 'cutlogo/',
       says: notStarted(`main_windows: .*data/${literally(LOOK.logo_file)}.*`),
+      exitStatus: '1',
+    },
+    {
+      name: 'a font in the data that draws nothing',
+      url: 'font-no_ink/',
+      says: notStarted(
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: the font draws nothing for "${literally(LOOK.caption)}"`,
+      ),
+      exitStatus: '1',
+    },
+    {
+      name: 'a font in the data whose caption would be far wider than the window',
+      url: 'font-widest_advances/',
+      says: notStarted(
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: "${literally(LOOK.caption)}" would be \\d+ pixels wide`,
+      ),
       exitStatus: '1',
     },
     {
