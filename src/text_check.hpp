@@ -23,9 +23,9 @@ struct TextBound {
   int height;
 };
 
-// Why font cannot draw shown with renderer ("the font draws nothing for
-// "FPS:0123456789"", ""SDL ON ANDROID" would be 330574 pixels wide"), or
-// nothing when the line renders within bound, leaves ink that shows on black,
-// and becomes a texture.
+// Why font cannot draw shown with renderer (the font draws nothing for
+// "FPS:0123456789"; "FPS:0123456789" would be 330574 pixels wide), or nothing
+// when the line renders within bound, leaves ink that shows on black, and
+// becomes a texture.
 std::optional<std::string> why_text_cannot_be_shown(TTF_Font *font, SDL_Renderer *renderer,
                                                     const ShownText &shown, TextBound bound);
