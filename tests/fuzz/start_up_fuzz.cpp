@@ -10,13 +10,12 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "data_checks.hpp"
+#include "look.hpp"
 #include "text_check.hpp"
 
 namespace {
 
-// The window's size, and the largest texture of Mesa's software renderer.
-constexpr int window_width = 320;
-constexpr int window_height = 480;
+// The largest texture of Mesa's software renderer.
 constexpr uint32_t largest_texture = 16384;
 
 SDL_Renderer *software_renderer() {
