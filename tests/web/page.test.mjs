@@ -22,7 +22,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
-import { serveScriptAsText } from './server.mjs';
+import { startProxy } from './proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BASE = process.env.MW_WEB_URL;
@@ -362,7 +362,8 @@ function loseContext() {
 }
 
 test('a page that cannot start, or stops, says why, and that first word stays', TEST, async (t) => {
-  const misServed = await serveScriptAsText(SITE);
+  const misServed = await startProxy(BASE);
+  misServed.spoil('/main_windows.js', 'as-text');
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
   const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
