@@ -12,11 +12,12 @@
 //   MW_WEB_OUT      a folder for the screenshots
 //   MW_WEB_PROFILE  a folder of this run's own for the browsers' profiles
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
@@ -73,7 +74,7 @@ const ENCODINGS = [
   [undefined, ''],
 ];
 
-test('the server sends each file as its brotli or gzip twin when asked, with its type and a cache policy', TEST, async (t) => {
+test('the server sends each file as its brotli or gzip twin when asked, with its type, a cache policy, nosniff and a CSP', TEST, async (t) => {
   for (const [url, file, type] of SERVED) {
     for (const [encoding, twin] of ENCODINGS) {
       await t.test(`${file}, ${encoding ?? 'uncompressed'}`, async () => {
@@ -84,12 +85,101 @@ test('the server sends each file as its brotli or gzip twin when asked, with its
         assert.equal(sent.headers['content-encoding'], encoding);
         assert.equal(sent.headers['content-type'].split(';')[0], type);
         assert.equal(sent.headers['cache-control'], 'no-cache');
+        assert.equal(sent.headers['x-content-type-options'], 'nosniff');
+        const policy = sent.headers['content-security-policy'] ?? '';
+        assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'/, 'the Content-Security-Policy');
+        assert.doesNotMatch(policy, /unsafe-inline/, 'the Content-Security-Policy');
         assert.ok(sent.headers['last-modified'] && sent.headers.etag, 'Last-Modified and ETag');
         const again = await get(url, { ...headers, 'If-None-Match': sent.headers.etag });
         assert.equal(again.status, 304, 'asked again with its ETag');
       });
     }
   }
+});
+
+// [what, a file put in the site, which the server must not hand out]
+const REFUSED = [
+  ['a version control folder', '.git/config'],
+  ['a hidden file', '.env'],
+  ['a hidden file in a folder', 'icons/.secret'],
+  ["an editor's backup", 'index.html~'],
+  ['a .bak', 'main_windows.js.bak'],
+  ['an .orig', 'index.html.orig'],
+  ["vim's swap file", 'index.html.swp'],
+];
+
+test('the server hands out no hidden or backup file', TEST, async (t) => {
+  for (const [what, file] of REFUSED) {
+    await t.test(what, async () => {
+      await fs.mkdir(path.dirname(path.join(SITE, file)), { recursive: true });
+      await fs.writeFile(path.join(SITE, file), 'secret\n');
+      const sent = await get(file);
+      assert.equal(sent.status, 404);
+      assert.ok(!sent.body.includes('secret'), 'the body');
+    });
+  }
+});
+
+const SERVE_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
+
+// [what, the arguments]: each refused with one line and status 2.
+const BAD_ARGUMENTS = [
+  ['a port that is no number', ['80a']],
+  ['a port past 65535', ['65536']],
+  ['a configuration block in the port', ['8000; location / { }']],
+  ['an unknown option', ['--port', '8000']],
+  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0']],
+  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0']],
+  ['an origin with a space', ['--files-origin', 'http://a b', '0']],
+  ['no origin after the option', ['--allow-origin']],
+  ['three arguments', ['0', '.', 'more']],
+];
+
+test('serve-web refuses a bad argument with one line and status 2', TEST, async (t) => {
+  for (const [what, args] of BAD_ARGUMENTS) {
+    await t.test(what, () => {
+      const run = spawnSync(SERVE_WEB, args, { encoding: 'utf8', timeout: 10_000 });
+      assert.equal(run.status, 2, `${run.stdout}${run.stderr}`);
+      assert.equal(run.stdout, '');
+      assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
+    });
+  }
+});
+
+// scripts/serve-web with ARGS, until STOP resolves; resolves to its address.
+async function serving(args, use) {
+  const server = spawn(SERVE_WEB, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('serve-web did not start in 10 s')), 10_000);
+      server.stdout.on('data', (text) => {
+        const port = /port (\d+) /.exec(String(text));
+        if (port) {
+          clearTimeout(timer);
+          resolve(`http://127.0.0.1:${port[1]}/`);
+        }
+      });
+      server.once('exit', (status) => reject(new Error(`serve-web ended with ${status}`)));
+    });
+    await use(address);
+  } finally {
+    const ended = new Promise((resolve) => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await ended;
+  }
+}
+
+test('serve-web serves a folder of any name, and lets an IPv6 origin fetch the files', TEST, async () => {
+  const odd = path.join(SITE, '..', 'a site | with spaces');
+  await fs.cp(path.join(SITE, 'update'), odd, { recursive: true });
+  const ipv6 = 'http://[::1]:8000';
+  await serving(['--allow-origin', ipv6, '0', odd], async (address) => {
+    const page = await get(new URL('index.html', address).href);
+    assert.equal(page.status, 200);
+    assert.ok(page.body.equals(await fs.readFile(path.join(odd, 'index.html'))), 'the page of that folder');
+    const wasm = await get(new URL('main_windows.wasm', address).href, { Origin: ipv6 });
+    assert.equal(wasm.headers['access-control-allow-origin'], ipv6);
+  });
 });
 
 // [what, file, the request's Origin, the Access-Control-Allow-Origin sent, status]
