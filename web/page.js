@@ -85,17 +85,20 @@ function failed(why) {
 }
 
 // The program's window stays 320×480; the page shows it as large as the
-// screen allows, in whole device pixels per program pixel where that costs
-// little, so that the pixel font stays sharp. The stage's size comes from
+// screen allows, in whole device pixels per program pixel wherever that
+// keeps most of the largest fit (WHOLE_AT of its width), so that every stroke
+// of the pixel font is as wide as the others. The stage's size comes from
 // the observer, so that fitting never makes the browser lay out the page
-// again halfway.
+// again halfway; the canvas shows only once fitted, so it never moves.
+var WHOLE_AT = 0.6;
 function fitCanvas(stage) {
   const ratio = window.devicePixelRatio || 1;
   const largest = Math.min(stage.width / canvas.width, stage.height / canvas.height);
   const whole = Math.floor(largest * ratio);
-  const scale = whole >= 1 && whole >= 0.85 * largest * ratio ? whole / ratio : largest;
+  const scale = whole >= 1 && whole >= WHOLE_AT * largest * ratio ? whole / ratio : largest;
   canvas.style.width = canvas.width * scale + 'px';
   canvas.style.height = canvas.height * scale + 'px';
+  canvas.dataset.fitted = '';
 }
 new ResizeObserver(function (entries) { fitCanvas(entries[0].contentRect); })
   .observe(document.getElementById('stage'));

@@ -303,6 +303,29 @@ test('on phones, upright and turned, the canvas fills the screen without scrolli
   }
 });
 
+// The sum of the page's layout shifts, kept in window.layoutShift from the
+// start of the page on.
+function keepLayoutShifts() {
+  window.layoutShift = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.layoutShift += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+test('nothing on the page moves while it loads and the program starts: CLS 0 on a phone and a desktop', TEST, async (t) => {
+  for (const [what, device] of [['Pixel 7', phone(PHONES[0], false)], ['an 800×600 window', undefined]]) {
+    await t.test(what, async () => {
+      const { page, close } = await running('./', keepLayoutShifts, device);
+      try {
+        await pause(1000);
+        assert.equal(await page.evaluate(() => window.layoutShift), 0, 'the layout shifts');
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
 // Ends the program from the End button, as a phone user does or as a keyboard
 // user does who has moved the focus there.
 const ENDINGS = [
