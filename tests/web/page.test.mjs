@@ -25,7 +25,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
 import { LOOK, literally } from './look.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
-import { serveScriptAsText } from './server.mjs';
+import { startProxy } from './proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BASE = process.env.MW_WEB_URL;
@@ -307,6 +307,29 @@ test('on phones, upright and turned, the canvas fills the screen without scrolli
   }
 });
 
+// The sum of the page's layout shifts, kept in window.layoutShift from the
+// start of the page on.
+function keepLayoutShifts() {
+  window.layoutShift = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.layoutShift += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+test('nothing on the page moves while it loads and the program starts: CLS 0 on a phone and a desktop', TEST, async (t) => {
+  for (const [what, device] of [['Pixel 7', phone(PHONES[0], false)], ['an 800×600 window', undefined]]) {
+    await t.test(what, async () => {
+      const { page, close } = await running('./', keepLayoutShifts, device);
+      try {
+        await pause(1000);
+        assert.equal(await page.evaluate(() => window.layoutShift), 0, 'the layout shifts');
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
 // Ends the program from the End button, as a phone user does or as a keyboard
 // user does who has moved the focus there.
 const ENDINGS = [
@@ -366,7 +389,8 @@ function loseContext() {
 }
 
 test('a page that cannot start, or stops, says why, and that first word stays', TEST, async (t) => {
-  const misServed = await serveScriptAsText(SITE);
+  const misServed = await startProxy(BASE);
+  misServed.spoil('/main_windows.js', 'as-text');
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
   const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
