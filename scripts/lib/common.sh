@@ -48,7 +48,7 @@ mw_gcc_target() {
 mw_as_root() {
   [ "$(id -u)" -eq 0 ] && return 0
   echo "$(basename "$0"): needs root for its Debian roots (chroot, mounts); asking sudo" >&2
-  exec sudo --preserve-env=MW_JOBS "$0" "$@"
+  exec sudo --preserve-env=MW_JOBS,MW_RELEASE,DEB_BUILD_OPTIONS "$0" "$@"
 }
 
 mw_give_back() {

@@ -36,7 +36,8 @@ mw_installed_sources() {
 mw_enable_deb_src() {
   local twin=/etc/apt/sources.list.d/main_windows-deb-src.sources
   local entries
-  entries=$(mw_release_entries deb-src)
+  # The machine's own release, whatever release a package is built for.
+  entries=$(MW_RELEASE='' mw_release_entries deb-src)
   [ -n "$entries" ] || return 0
   # Done once the twins are there and apt has read them: an update that
   # failed or was stopped after the twins were written is made again.
