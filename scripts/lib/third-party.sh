@@ -46,7 +46,7 @@ mw_enable_deb_src() {
   fi
   echo "third-party: adding the source twins of the configured package entries" >&2
   printf '%s\n' "$entries" | mw_sudo tee "$twin" >/dev/null
-  mw_sudo apt-get -q -o DPkg::Lock::Timeout=600 update >&2
+  mw_apt update >&2
 }
 
 # Unpacks the source packages of the installed versions under the cache, each
