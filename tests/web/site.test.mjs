@@ -242,7 +242,9 @@ async function assertFrame(page, name) {
 }
 
 function workerActive(page, timeout = START_MS) {
-  return page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state === 'activated', {
+  // Asked again until then: while a worker takes over, the registration may for
+  // a moment have none active, and a question that throws ends the wait.
+  return page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === 'activated', {
     timeout,
   });
 }
