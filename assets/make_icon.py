@@ -11,7 +11,9 @@ The windows are drawn by the logo's own code. At 96 px they are pixel for
 pixel the windows in the running program; larger icons scale them by a whole
 number where one fills the square well enough, and otherwise round every edge
 to the nearest pixel, so that no edge is ever blended. Smaller icons are the
-96 px one averaged down, as nothing crisp is left to draw at that size.
+96 px one averaged down, but for the .ico's 16 and 24 px ones, which Explorer
+and the taskbar show most: those are drawn by hand, a pixel a character, in
+assets/icon-16.txt and assets/icon-24.txt, as a shrunk picture blurs there.
 """
 
 import math
@@ -24,7 +26,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from ico import write_ico  # noqa: E402
 from make_logo import (  # noqa: E402
     AMBER,
+    BODY,
+    CONTENT,
     CORAL,
+    FRAME,
     TEAL,
     WINDOW_H,
     WINDOW_W,
@@ -93,6 +98,33 @@ def plain_icon(size, background=CLEAR):
     return draw_at(size, crisp_scale(size / BASE), background)
 
 
+# The hand-drawn icons' characters: the logo's colours.
+PIXELS = {
+    ".": CLEAR,
+    "F": FRAME,
+    "B": BODY,
+    "G": CONTENT,
+    "T": TEAL,
+    "A": AMBER,
+    "C": CORAL,
+}
+HAND_DRAWN = {16: "icon-16.txt", 24: "icon-24.txt"}
+
+
+def hand_drawn_icon(size):
+    """The icon of SIZE drawn a pixel a character in assets/."""
+    rows = (Path(__file__).resolve().parent / HAND_DRAWN[size]).read_text().splitlines()
+    if len(rows) != size or any(len(row) != size for row in rows):
+        raise ValueError(f"{HAND_DRAWN[size]} is not {size} by {size}")
+    image = Image.new("RGBA", (size, size), CLEAR)
+    image.putdata([PIXELS[ch] for row in rows for ch in row])
+    return image
+
+
+def ico_icon(size):
+    return hand_drawn_icon(size) if size in HAND_DRAWN else plain_icon(size)
+
+
 def safe_zone_icon(size):
     """Opaque, with every window inside the central circle of 80 % of the
     side, which is all a system masking the icon (a circle, a rounded
@@ -128,7 +160,7 @@ def main(argv):
         save_png(plain_icon(size), root / f"linux/icons/main_windows-{size}.png")
     ico = root / "windows/main_windows.ico"
     ico.parent.mkdir(parents=True, exist_ok=True)
-    write_ico(ico, [plain_icon(size) for size in ICO_SIZES])
+    write_ico(ico, [ico_icon(size) for size in ICO_SIZES])
     web = root / "web/icons"
     save_png(plain_icon(192), web / "icon-192.png")
     save_png(plain_icon(512), web / "icon-512.png")

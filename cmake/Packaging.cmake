@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the zip CPack makes of it for
 # Windows. The Debian package is debhelper's, from the same install rules.
 #
-# On Windows the program, the SDL DLLs it imports and data/ sit together in
+# On Windows the program (the SDL libraries linked in) and data/ sit together in
 # one folder, as a user unpacks and double-clicks it. Elsewhere the usual
 # tree: bin/main_windows, its data in share/main_windows/data, the licence
 # in share/doc/main_windows, a desktop entry, its icon and a manual page.
@@ -46,8 +46,9 @@ function(mw_crlf source output)
 endfunction()
 
 if(WIN32)
-  mw_crlf(LICENSE "${PROJECT_BINARY_DIR}/crlf/LICENSE")
-  install(FILES "${PROJECT_BINARY_DIR}/crlf/LICENSE" DESTINATION ${MW_DOC_DIR})
+  # With its extension, so that a double-click opens it in Notepad.
+  mw_crlf(LICENSE "${PROJECT_BINARY_DIR}/crlf/LICENSE.txt")
+  install(FILES "${PROJECT_BINARY_DIR}/crlf/LICENSE.txt" DESTINATION ${MW_DOC_DIR})
 elseif(NOT MAIN_WINDOWS_DEBIAN_DOCS)
   install(FILES LICENSE DESTINATION ${MW_DOC_DIR})
 endif()
@@ -79,10 +80,14 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
 endif()
 
 if(WIN32)
-  # The DLLs of the libraries found as CMake packages go beside the program.
+  # The cross build links the libraries into the program; a build on Windows
+  # itself against DLLs (MSYS2, vcpkg) puts them beside it.
   foreach(library SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
     if(TARGET ${library})
-      install(IMPORTED_RUNTIME_ARTIFACTS ${library} RUNTIME DESTINATION .)
+      get_target_property(mw_type ${library} TYPE)
+      if(mw_type STREQUAL "SHARED_LIBRARY")
+        install(IMPORTED_RUNTIME_ARTIFACTS ${library} RUNTIME DESTINATION .)
+      endif()
     endif()
   endforeach()
   configure_file(docs/windows-readme.txt "${PROJECT_BINARY_DIR}/README.txt" @ONLY)
@@ -97,6 +102,12 @@ if(WIN32)
     endforeach()
     install(DIRECTORY "${PROJECT_BINARY_DIR}/crlf/licenses/" DESTINATION licenses)
   endif()
+  # The MSI installs what the zip holds but its README, which is about the zip.
+  set(MW_MSI_CONTENTS main_windows.exe LICENSE.txt data/${MW_LOOK_font_file} data/${MW_LOOK_logo_file})
+  foreach(licence ${mw_licences})
+    list(APPEND MW_MSI_CONTENTS "licenses/${licence}")
+  endforeach()
+  include(cmake/WindowsInstaller.cmake)
 endif()
 
 # CPack makes the Windows zip; the Debian package is debhelper's (debian/).

@@ -16,5 +16,9 @@ target_link_options(main_windows PRIVATE
   "SHELL:--preload-file ${MAIN_WINDOWS_WEB_DATA}@/data"
   # So that exit() reaches the page's Module.onExit.
   -sEXIT_RUNTIME=1
+  # No WebGL extension enabled up front: SDL's renderer draws with WebGL 1's
+  # core, and enabling every one the browser offers (GL.initExtensions) is a
+  # large part of the start-up's longest task.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   # Emscripten 3.1.6's HTML minifier fails on Debian.
   -sMINIFY_HTML=0)

@@ -1,12 +1,11 @@
 // Application shell: the program's state, its start-up, frame loop and teardown.
 #include "app.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SDL_image.h"
 #include "console.hpp"
@@ -15,7 +14,8 @@
 #include "files.hpp"
 #include "frame_timing.hpp"
 #include "look.hpp"
-#include "wayland_log.hpp"
+#include "stderr_capture.hpp"
+#include "text_check.hpp"
 
 SDL_Window *WINDOW = nullptr;
 SDL_Renderer *RENDER = nullptr;
@@ -34,13 +34,29 @@ constexpr Uint32 window_flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
 struct Failure {
   std::string what;
   std::string why;
+  // Whether the library that failed may have said more on stderr than in
+  // SDL's error: libpng says what is wrong there, SDL_image only that it failed.
+  bool libpng_may_say_why = false;
 };
+
+// The reason in libpng's last error line among what the libraries printed,
+// or nothing when it printed none.
+std::optional<std::string> libpng_reason(const std::string &printed) {
+  constexpr std::string_view prefix = "libpng error: ";
+  const std::size_t at = printed.rfind(prefix);
+  if (at == std::string::npos || (at > 0 && printed[at - 1] != '\n')) {
+    return std::nullopt;
+  }
+  const std::size_t from = at + prefix.size();
+  const std::string reason = printed.substr(from, printed.find_first_of("\r\n", from) - from);
+  return "libpng: " + reason;
+}
 
 // Says on stderr what could not be had and why, and in a box where stderr
 // reaches no one.
 void report(const Failure &failure) {
   const std::string line = "main_windows: " + failure.what + ": " + failure.why;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  write_failure(line);
   show_failure(line);
 }
 
@@ -53,6 +69,13 @@ bool on_a_fallback_driver_unasked() {
   }
   const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return asked == nullptr || SDL_strcasestr(asked, driver) == nullptr;
+}
+
+// An SDL that does not fall back to a driver that shows nothing (SDL 3,
+// under sdl2-compat) starts no video driver at all where there is no
+// display, unless one was asked for.
+bool no_video_driver_unasked() {
+  return SDL_GetCurrentVideoDriver() == nullptr && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr;
 }
 
 // The folder of the data files, with its separator: the data installed with
@@ -106,13 +129,17 @@ std::optional<std::string> why_data_is_refused(const std::string &path, const Da
   }
   std::FILE *file = open_for_reading(path);
   if (file == nullptr) {
-    return std::strerror(errno);
+    return why_not_opened();
   }
   std::optional<std::string> refused;
   if (const std::optional<std::uint64_t> size = file_size(file)) {
-    refused = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
-                       return read_at(file, at, into, n);
-                     }});
+    // By its size first, before anything in it is read.
+    refused = size_over_cap(*size);
+    if (!refused) {
+      refused = check({*size, [file](std::uint64_t at, unsigned char *into, std::size_t n) {
+                         return read_at(file, at, into, n);
+                       }});
+    }
   }
   std::fclose(file);
   return refused;
@@ -136,27 +163,29 @@ std::optional<std::string> why_logo_is_too_large(const DataBytes &bytes) {
          std::to_string(info.max_texture_width) + "x" + std::to_string(info.max_texture_height);
 }
 
-// The logo's checks: its size first, then its chunks.
+// The logo's checks: its sides first, then its pixels, then its chunks.
 std::optional<std::string> why_logo_is_refused(const DataBytes &bytes) {
   if (auto why = why_logo_is_too_large(bytes)) {
     return why;
   }
+  if (const std::optional<PictureSize> size = png_size(bytes)) {
+    if (auto why = pixels_over_cap(*size)) {
+      return why;
+    }
+  }
   return png_damage(bytes);
 }
 
-// A font whose glyphs are damaged, or that lacks one, opens and then draws
-// nothing, or boxes. Every character the program shows must have its glyph,
-// which must load and, but for the space, leave ink.
+// A font that opens may still draw nothing, boxes, blank space from its
+// shaping rules, or lines too large for any window. The lines are drawn once
+// as each frame draws them: the caption, and "FPS:" with every digit the
+// read-out may show, each in its colour, and each made a texture.
 std::optional<std::string> why_font_cannot_draw() {
-  // The caption, then the read-out: "FPS:" and every digit it may show.
-  for (const char c : std::string(caption) + "FPS:0123456789") {
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    const auto ch = static_cast<Uint32>(static_cast<unsigned char>(c));
-    const bool drawn = TTF_GlyphIsProvided32(FONT, ch) != 0 &&
-                       TTF_GlyphMetrics32(FONT, ch, &minx, &maxx, &miny, &maxy, &advance) == 0 &&
-                       (c == ' ' || (maxx > minx && maxy > miny));
-    if (!drawn) {
-      return std::string("the font cannot draw \"") + c + "\"";
+  const ShownText shown[] = {{caption, {caption_r, caption_g, caption_b, SDL_ALPHA_OPAQUE}},
+                             {"FPS:0123456789", {readout_r, readout_g, readout_b, SDL_ALPHA_OPAQUE}}};
+  for (const ShownText &line : shown) {
+    if (auto why = why_text_cannot_be_shown(FONT, RENDER, line, {2 * window_width, window_height})) {
+      return why;
     }
   }
   return std::nullopt;
@@ -180,6 +209,9 @@ std::optional<Failure> why_start_up_fails() {
   if (on_a_fallback_driver_unasked()) {
     return Failure{"no display found",
                    std::string("SDL fell back to its ") + SDL_GetCurrentVideoDriver() + " video driver"};
+  }
+  if (!made && no_video_driver_unasked()) {
+    return Failure{"no display found", window_error};
   }
   if (!made) {
     return Failure{"cannot create the window and its renderer", why_window_failed(window_error, init_error)};
@@ -207,7 +239,7 @@ std::optional<Failure> why_start_up_fails() {
   }
   IMAGE = IMG_LoadTexture(RENDER, path_for_libraries(logo_path).c_str());
   if (IMAGE == nullptr) {
-    return Failure{cannot_load_logo, SDL_GetError()};
+    return Failure{cannot_load_logo, SDL_GetError(), true};
   }
   return std::nullopt;
 }
@@ -217,8 +249,16 @@ std::optional<Failure> why_start_up_fails() {
 bool start_up() {
   open_standard_streams();
   leave_own_console();
-  quiet_unasked_wayland();
-  if (const std::optional<Failure> failure = why_start_up_fails()) {
+  // What the libraries print while they start (a video driver's complaint,
+  // libpng's warnings and errors) is theirs to the program, never the user's:
+  // a good start prints nothing, a failed one the program's line alone.
+  catch_stderr();
+  std::optional<Failure> failure = why_start_up_fails();
+  const std::string printed = caught_stderr();
+  if (failure) {
+    if (failure->libpng_may_say_why) {
+      failure->why = libpng_reason(printed).value_or(failure->why);
+    }
     report(*failure);
     return false;
   }

@@ -2,6 +2,10 @@
 // platform but Windows: stderr reaches the user, and nothing more is needed.
 #include "console.hpp"
 
+#include <cstdio>
+
 void leave_own_console() {}
+
+void write_failure(const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 void show_failure(const std::string & /*line*/) {}

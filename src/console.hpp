@@ -11,6 +11,11 @@
 // user sees. Does nothing anywhere else.
 void leave_own_console();
 
+// Writes line, a start-up failure, on stderr with its line end: on Windows
+// as wide characters when stderr is a console, which would show UTF-8 bytes
+// in its own code page; as UTF-8 everywhere else.
+void write_failure(const std::string &line);
+
 // Shows line, a start-up failure already written on stderr, in a message box
 // that stays until it is closed, when stderr was the console let go: at the
 // program's exit, once its window has gone. Does nothing anywhere else.

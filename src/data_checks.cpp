@@ -43,6 +43,35 @@ constexpr std::uint64_t chunk_frame = 12;
 constexpr uint32_t longest_chunk = 0x7FFFFFFF;
 constexpr uint32_t header_length = 13;
 
+// The bit depths a colour type allows, each depth (1, 2, 4, 8, 16) as its own bit.
+unsigned depths_allowed(unsigned colour_type) {
+  switch (colour_type) {
+    case 0:  // grey
+      return 1u | 2u | 4u | 8u | 16u;
+    case 3:  // palette
+      return 1u | 2u | 4u | 8u;
+    case 2:  // colour
+    case 4:  // grey and alpha
+    case 6:  // colour and alpha
+      return 8u | 16u;
+    default:
+      return 0;
+  }
+}
+
+// Whether the header chunk's data (width, height, bit depth, colour type,
+// compression, filter and interlace methods) holds values a PNG file may
+// have: libpng refuses others with several lines of its own, other decoders
+// each in their own way.
+bool header_fields_are_valid(const std::array<unsigned char, header_length> &header) {
+  const uint32_t w = big_endian_at(&header[0]);
+  const uint32_t h = big_endian_at(&header[4]);
+  const unsigned depth = header[8];
+  const bool depth_allowed = (depth & (depth - 1)) == 0 && (depths_allowed(header[9]) & depth) != 0;
+  return w > 0 && h > 0 && w <= longest_chunk && h <= longest_chunk && depth_allowed && header[10] == 0 &&
+         header[11] == 0 && header[12] <= 1;
+}
+
 bool all_letters(const std::string &name) {
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
@@ -76,6 +105,12 @@ constexpr std::uint64_t table_record_bytes = 16;
 // A collection's header: its tag, version and number of fonts, then where each font's offset table is.
 constexpr std::uint64_t collection_header_bytes = 12;
 constexpr uint32_t collection_tag = 0x74746366;  // ttcf
+// A digital signature of the font, which no library that draws it reads.
+constexpr uint32_t signature_tag = 0x44534947;  // DSIG
+// WOFF files, whose header says how large the font is once inflated.
+constexpr uint32_t woff_tag = 0x774F4646;   // wOFF
+constexpr uint32_t woff2_tag = 0x774F4632;  // wOF2
+constexpr std::uint64_t woff_inflated_size_at = 16;
 
 // The versions of a single font that the font library opens.
 bool is_sfnt_version(uint32_t version) {
@@ -100,6 +135,9 @@ std::optional<std::string> face_damage(const DataBytes &bytes, std::uint64_t at)
     return "the file is cut short";
   }
   for (std::size_t record = 0; record < directory.size(); record += table_record_bytes) {
+    if (big_endian_at(&directory[record]) == signature_tag) {
+      continue;
+    }
     // In 64 bits, so that an offset and a length near 4 GiB cannot wrap around.
     const std::uint64_t end =
         std::uint64_t{big_endian_at(&directory[record + 8])} + big_endian_at(&directory[record + 12]);
@@ -110,7 +148,38 @@ std::optional<std::string> face_damage(const DataBytes &bytes, std::uint64_t at)
   return std::nullopt;
 }
 
+// Why a WOFF file is refused: it would inflate to more than a data file may
+// have, which the font library would allocate and fill before anything else.
+std::optional<std::string> woff_damage(const DataBytes &bytes) {
+  const std::optional<uint32_t> inflated = word_at(bytes, woff_inflated_size_at);
+  if (!inflated) {
+    return "the file is cut short";
+  }
+  if (*inflated <= largest_data_file) {
+    return std::nullopt;
+  }
+  return "the font would have " + std::to_string(*inflated) + " bytes once inflated, more than the " +
+         std::to_string(largest_data_file) + " a data file may have";
+}
+
 }  // namespace
+
+std::optional<std::string> size_over_cap(std::uint64_t size) {
+  if (size <= largest_data_file) {
+    return std::nullopt;
+  }
+  return "the file has " + std::to_string(size) + " bytes, more than the " +
+         std::to_string(largest_data_file) + " a data file may have";
+}
+
+std::optional<std::string> pixels_over_cap(PictureSize size) {
+  const std::uint64_t pixels = std::uint64_t{size.w} * size.h;
+  if (pixels <= most_logo_pixels) {
+    return std::nullopt;
+  }
+  return std::to_string(size.w) + "x" + std::to_string(size.h) + " is " + std::to_string(pixels) +
+         " pixels, more than the " + std::to_string(most_logo_pixels) + " the logo may have";
+}
 
 std::optional<PictureSize> png_size(const DataBytes &bytes) {
   // Signature, then the header chunk's length and name, then width and height.
@@ -154,6 +223,11 @@ std::optional<std::string> png_damage(const DataBytes &bytes) {
     if (!checksum_is_right(bytes, at, length)) {
       return "chunk " + name + " is damaged";
     }
+    std::array<unsigned char, header_length> header{};
+    if (name == "IHDR" &&
+        (!bytes.read(at + 8, header.data(), header.size()) || !header_fields_are_valid(header))) {
+      return "chunk IHDR is damaged";
+    }
     image = image || name == "IDAT";
     if (name == "IEND") {
       return image ? std::nullopt : std::optional<std::string>("there is no image data");
@@ -168,6 +242,9 @@ std::optional<std::string> font_damage(const DataBytes &bytes) {
   const std::optional<uint32_t> version = word_at(bytes, 0);
   if (version && is_sfnt_version(*version)) {
     return face_damage(bytes, 0);
+  }
+  if (version == woff_tag || version == woff2_tag) {
+    return woff_damage(bytes);
   }
   if (version != collection_tag) {
     return std::nullopt;

@@ -21,6 +21,18 @@ struct DataBytes {
 // The size bytes at data, which must outlive what is made of them.
 DataBytes in_memory(const unsigned char *data, std::size_t size);
 
+// The most bytes a data file may have, and a font once its WOFF
+// compression is undone: the real files have a few kilobytes, and the
+// libraries read a whole file into memory, some of it many times over.
+constexpr std::uint64_t largest_data_file = std::uint64_t{16} * 1024 * 1024;
+
+// The most pixels the logo may have: over 200 times the real one's, and a
+// picture of 64 MiB once decoded.
+constexpr std::uint64_t most_logo_pixels = std::uint64_t{16} * 1024 * 1024;
+
+// Why a data file of size bytes is refused by its size alone, or nothing.
+std::optional<std::string> size_over_cap(std::uint64_t size);
+
 struct PictureSize {
   uint32_t w;
   uint32_t h;
@@ -30,14 +42,20 @@ struct PictureSize {
 // when it is no PNG file.
 std::optional<PictureSize> png_size(const DataBytes &bytes);
 
+// Why a picture of size is refused by its pixel count alone, or nothing.
+std::optional<std::string> pixels_over_cap(PictureSize size);
+
 // Why a file is not a whole PNG file ("not a PNG file", "the file is cut
 // short", "chunk gAMA is damaged"), or nothing when its chunks are whole: the
-// header first, every chunk within the file and its checksum right, image data,
-// and the end chunk, after which nothing is read.
+// header first, its fields ones a PNG file may have, every chunk within the
+// file and its checksum right, image data, and the end chunk, after which
+// nothing is read.
 std::optional<std::string> png_damage(const DataBytes &bytes);
 
 // Why a font file is damaged ("the file is cut short"), or nothing when the
-// tables of the font that the program opens lie within it, or when it is no
-// TrueType or OpenType font or collection at all (a WOFF file, say), which the
-// font library then judges for itself.
+// tables of the font that the program opens lie within it (but for a digital
+// signature, which no library that draws reads), or when it is no TrueType
+// or OpenType font or collection at all, which the font library then judges
+// for itself. A WOFF file is refused when it would inflate to more than the
+// largest data file.
 std::optional<std::string> font_damage(const DataBytes &bytes);

@@ -52,18 +52,53 @@ std::wstring windows_path(const std::string &path) {
   return full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
 }
 
-std::FILE *open_native(const std::string &path) { return _wfopen(windows_path(path).c_str(), L"rb"); }
+// Why the last open failed, as Windows said it: errno has room only for what
+// C knows, and calls a file another program holds "Permission denied".
+DWORD last_open_error = 0;
+
+std::FILE *open_native(const std::string &path) {
+  std::FILE *file = _wfopen(windows_path(path).c_str(), L"rb");
+  last_open_error = file == nullptr ? GetLastError() : 0;
+  return file;
+}
+
+std::string utf8(const std::wstring &wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
+  text.pop_back();
+  return text;
+}
+
+// Windows' own words for the last failed open, in the user's language.
+std::string reason_of_failed_open() {
+  constexpr DWORD from_windows =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  wchar_t *message = nullptr;
+  // With ALLOCATE_BUFFER the buffer argument receives the address of the text.
+  const DWORD length = last_open_error == 0
+                           ? 0
+                           : FormatMessageW(from_windows, nullptr, last_open_error, 0,
+                                            reinterpret_cast<wchar_t *>(&message), 0, nullptr);
+  if (length == 0) {
+    return std::strerror(errno);
+  }
+  std::wstring reason(message, length);
+  LocalFree(message);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ')) {
+    reason.pop_back();
+  }
+  return utf8(reason);
+}
+
+// What a user who started the program from inside its zip, which Explorer
+// copies out alone, needs to know.
+constexpr const char *no_data_hint =
+    " (extract the whole zip first, then start main_windows.exe from its folder)";
 
 // SDL opens a file by a UTF-8 path, which it turns into Windows' wide
 // characters itself: the same path the program's own opens use.
-std::string library_path(const std::string &path) {
-  const std::wstring wide = windows_path(path);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();
-  return utf8;
-}
+std::string library_path(const std::string &path) { return utf8(windows_path(path)); }
 
 int status_of(const std::string &path, FileStatus *status) {
   return _wstat64(windows_path(path).c_str(), status);
@@ -92,6 +127,10 @@ std::FILE *open_native(const std::string &path) { return std::fopen(path.c_str()
 
 std::string library_path(const std::string &path) { return path; }
 
+std::string reason_of_failed_open() { return std::strerror(errno); }
+
+constexpr const char *no_data_hint = "";
+
 int status_of(const std::string &path, FileStatus *status) { return stat(path.c_str(), status); }
 
 int status_of(std::FILE *file, FileStatus *status) { return fstat(fileno(file), status); }
@@ -101,7 +140,7 @@ int status_of(std::FILE *file, FileStatus *status) { return fstat(fileno(file), 
 
 void open_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd, &st) != 0 && errno == EBADF) {
       // The lowest free number is this one: the ones below it are open.
       open(null_device, fd == 0 ? O_RDONLY : O_WRONLY);
@@ -110,6 +149,8 @@ void open_standard_streams() {
 }
 
 std::FILE *open_for_reading(const std::string &path) { return open_native(path); }
+
+std::string why_not_opened() { return reason_of_failed_open(); }
 
 std::optional<std::uint64_t> file_size(std::FILE *file) {
   FileStatus st{};
@@ -158,12 +199,27 @@ std::optional<std::string> configured_data() {
   return std::nullopt;
 }
 
+namespace {
+
+// Said of a missing data file whose folder is missing too: then the program
+// found no data folder at all, neither its own nor one where it started.
+std::string no_data_hint_for(const std::string &path) {
+  if (*no_data_hint == '\0') {
+    return "";
+  }
+  const std::size_t end = path.rfind(path_separator);
+  return end != std::string::npos && !is_folder(path.substr(0, end)) ? no_data_hint : "";
+}
+
+}  // namespace
+
 std::optional<std::string> why_unreadable(const std::string &path) {
   // The libraries would wait forever on a pipe, and say of a missing file
   // only that they could not open it.
   FileStatus st{};
   if (status_of(path, &st) != 0) {
-    return std::strerror(errno);
+    const std::string why = std::strerror(errno);
+    return why + no_data_hint_for(path);
   }
   if (!S_ISREG(st.st_mode)) {
     return "not a regular file";

@@ -24,6 +24,10 @@ void open_standard_streams();
 // of naming files lives in one place.
 std::FILE *open_for_reading(const std::string &path);
 
+// Why the last open_for_reading gave nothing: on Windows in Windows' own
+// words, in the user's language; elsewhere strerror's.
+std::string why_not_opened();
+
 // The size in bytes of the open file, in 64 bits on every platform.
 std::optional<std::uint64_t> file_size(std::FILE *file);
 
@@ -48,7 +52,9 @@ std::optional<std::string> installed_data(const std::string &program_folder);
 std::optional<std::string> configured_data();
 
 // Why path cannot be read as a data file ("No such file or directory", "not
-// a regular file"), or nothing when it may be: what one look at it tells.
+// a regular file"), or nothing when it may be: what one look at it tells. On
+// Windows, a file missing with its folder ends with a hint to extract the
+// whole zip: the program was started without any data folder.
 std::optional<std::string> why_unreadable(const std::string &path);
 
 // Path as the libraries must be given it to open the same file as

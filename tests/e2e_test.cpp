@@ -55,12 +55,14 @@ struct Subject {
   bool native = true;  // this build's own program
   // The data folder its failures name: Windows writes paths with backslashes.
   std::string data = "data/";
+  // What the Windows build adds when it finds no data folder at all.
+  std::string no_data_hint;
 };
 
 Subject subject_from_environment() {
   const char *program = std::getenv("MW_E2E_PROGRAM");
   if (program == nullptr) {
-    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png"};
+    return {{MW_PROGRAM}, MW_SOURCE_DIR, fs::path(MW_BINARY_DIR) / "screenshot.png", 1, true, "data/", ""};
   }
   const char *launcher = std::getenv("MW_E2E_LAUNCHER");
   const char *patience = std::getenv("MW_E2E_PATIENCE");
@@ -70,7 +72,8 @@ Subject subject_from_environment() {
                   screenshot ? screenshot : "screenshot.png",
                   patience ? std::max(1, std::atoi(patience)) : 1,
                   false,
-                  "data\\"};
+                  "data\\",
+                  " (extract the whole zip first, then start main_windows.exe from its folder)"};
   if (launcher != nullptr) {
     subject.command.emplace_back(launcher);
   }
@@ -583,6 +586,52 @@ void write_real_png(const Folder &folder, uint32_t w, uint32_t h) {
 
 const std::string cannot_open_font = "main_windows: cannot open font " + subject.data + font_file + ": ";
 const std::string cut_short = cannot_open_font + "the file is cut short\n";
+const std::string quoted_caption = std::string("\"") + caption + "\"";
+
+// A working folder whose font, or logo, is the damaged file of that name,
+// made by make_damaged_data.py at build time.
+void lay_out_damaged_font(Folder &folder, const char *name) {
+  lay_out_font(folder, file_bytes(fs::path(MW_DAMAGED_DATA) / name));
+}
+void lay_out_damaged_logo(Folder &folder, const char *name) {
+  lay_out_logo(folder, file_bytes(fs::path(MW_DAMAGED_DATA) / name));
+}
+
+// Makes the file name in folder's data/ a sparse one of its bytes, then a
+// hole of hole bytes, then more: gigabytes on the file's size, a few
+// kilobytes on the disc.
+void write_sparse(Folder &folder, const char *name, const std::string &bytes, std::uint64_t hole,
+                  const std::string &more) {
+  folder.write(name, bytes);
+  const fs::path path = folder.path() / "data" / name;
+  fs::resize_file(path, bytes.size() + hole);
+  std::ofstream(path, std::ios::binary | std::ios::app) << more;
+}
+
+constexpr std::uint64_t two_gib = std::uint64_t{1} << 31;
+constexpr uint32_t longest_png_chunk = 0x7FFFFFFF;
+
+// The logo with a text chunk of the longest length a chunk may have after its
+// header, its data a hole in the file.
+void lay_out_logo_with_a_longest_chunk(Folder &folder) {
+  const std::string logo = logo_bytes();
+  folder.copy(font_file);
+  write_sparse(folder, logo_file, logo.substr(0, 33) + be32(longest_png_chunk) + "tEXt", longest_png_chunk,
+               be32(0) + logo.substr(33));
+}
+
+// The font with its cmap table moved to a hole of 2 GiB after its end.
+void lay_out_font_with_a_2_gib_cmap(Folder &folder) {
+  const std::string font = font_bytes();
+  folder.copy(logo_file);
+  write_sparse(folder, font_file,
+               font_with_table("cmap", static_cast<uint32_t>(font.size()), static_cast<uint32_t>(two_gib)),
+               two_gib, "");
+}
+
+std::string over_the_cap(std::uint64_t size) {
+  return "the file has " + std::to_string(size) + " bytes, more than the 16777216 a data file may have\n";
+}
 
 struct FailureCase {
   const char *what;
@@ -597,12 +646,20 @@ struct FailureCase {
   bool linux_only = false;
   // The line goes on with the largest texture's size, which only the program can tell.
   bool then_largest_texture = false;
+  // The line goes on with the caption's width in pixels, which follows from
+  // the caption and the font, and ends " pixels wide".
+  bool then_too_wide = false;
+  // The Windows build's libraries take the file and draw the reference
+  // frame with it: they decode PNG files without libpng, which checks the
+  // image data's own checksum, and lay out text without HarfBuzz, which
+  // applies a font's substitutions.
+  bool draws_off_linux = false;
   std::chrono::milliseconds within = fails_promptly;
 };
 
 const FailureCase failure_cases[] = {
     {"no data folder here or with the program", [](Folder &) {},
-     cannot_open_font + "No such file or directory\n"},
+     cannot_open_font + "No such file or directory" + subject.no_data_hint + "\n"},
     {"font missing", [](Folder &f) { f.copy(logo_file); }, cannot_open_font + "No such file or directory\n"},
     {"font a pipe",
      [](Folder &f) {
@@ -638,11 +695,49 @@ const FailureCase failure_cases[] = {
      .within = at_once},
     {.what = "font with loca laid over glyf",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
-     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .said = cannot_open_font + quoted_caption + " cannot be laid out: Couldn't find glyph\n",
      .within = at_once},
     {.what = "font with glyf of length 0",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
-     .said = cannot_open_font + "the font cannot draw \"S\"\n",
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
+     .within = at_once},
+    {.what = "font whose glyphs leave no ink",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_no_ink.ttf"); },
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
+     .within = at_once},
+    {.what = "font whose shaping turns every glyph into the space",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_shaped_to_space.ttf"); },
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
+     .draws_off_linux = true,
+     .within = at_once},
+    {.what = "font whose colour glyphs are transparent",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_transparent_colour.ttf"); },
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
+     .within = at_once},
+    {.what = "font whose every advance is 65535",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_widest_advances.ttf"); },
+     .said = cannot_open_font + quoted_caption + " would be ",
+     .then_too_wide = true,
+     .within = at_once},
+    {.what = "font of 16 units to the em",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tiny_em.ttf"); },
+     .said = cannot_open_font + quoted_caption + " would be ",
+     .then_too_wide = true,
+     .within = at_once},
+    {.what = "font a WOFF file inflating to 20 MiB",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
+     .said = cannot_open_font +
+             "the font would have 20980084 bytes once inflated, more than the 16777216 a data "
+             "file may have\n",
+     .within = at_once},
+    // FreeType inflates it, then refuses it for its missing header table.
+    {.what = "font a WOFF file without a head table",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_woff_without_head.woff"); },
+     .said = cannot_open_font + "Couldn't load font file\n",
+     .within = at_once},
+    {.what = "font a sparse file with a cmap of 2 GiB",
+     .lay_out = lay_out_font_with_a_2_gib_cmap,
+     .said = cannot_open_font + over_the_cap(font_bytes().size() + two_gib),
      .within = at_once},
     {"logo missing", [](Folder &f) { f.copy(font_file); }, cannot_load_logo + "No such file or directory\n"},
     {"logo a pipe",
@@ -690,6 +785,19 @@ const FailureCase failure_cases[] = {
            lay_out_logo(f, logo_with_chunk(text));
          },
      .said = cannot_load_logo + "chunk tEXt is damaged\n",
+     .within = at_once},
+    {.what = "logo whose image data has a wrong Adler-32",
+     .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_wrong_adler.png"); },
+     .said = cannot_load_logo + "libpng: IDAT: incorrect data check\n",
+     .draws_off_linux = true,
+     .within = at_once},
+    {.what = "logo of bit depth 3",
+     .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_bad_header_fields.png"); },
+     .said = cannot_load_logo + "chunk IHDR is damaged\n",
+     .within = at_once},
+    {.what = "logo a sparse file with a chunk of 2 GiB",
+     .lay_out = lay_out_logo_with_a_longest_chunk,
+     .said = cannot_load_logo + over_the_cap(logo_bytes().size() + 12 + longest_png_chunk),
      .within = at_once},
     // The image library decodes these by their content, whatever their name
     // says, and would spend gigabytes on them, or crash.
@@ -748,11 +856,45 @@ const FailureCase failure_cases[] = {
     {"stderr closed", [](Folder &f) { f.copy(logo_file); }, "", {}, [] { close(STDERR_FILENO); }},
 };
 
+// Started in folder, the program shows the reference frame, ends with 0 on
+// Escape, and has printed nothing.
+void expect_it_starts_silently_with_the_reference_frame(Screen &screen, const Folder &folder) {
+  const Pixels want = reference_frame(8);
+  ASSERT_FALSE(want.empty()) << SDL_GetError();
+  Program program(folder.path());
+  const Window window = screen.window_of(program.pid(), window_shows);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  // The first frame may not be presented yet when the window shows.
+  FrameCheck check = check_frame(screen.pixels_of(window), want);
+  for (auto until = std::chrono::steady_clock::now() + window_shows;
+       !check.matches() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(100ms);
+    check = check_frame(screen.pixels_of(window), want);
+  }
+  EXPECT_EQ(check.wrong, 0);
+  EXPECT_GT(check.magenta_digits, 0);
+  ASSERT_EQ(type_keys(window, "Escape"), 0);
+  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.stderr_text(), "");
+}
+
 std::vector<FailureCase> failure_cases_where(bool linux_only) {
   std::vector<FailureCase> picked;
   std::copy_if(std::begin(failure_cases), std::end(failure_cases), std::back_inserter(picked),
                [linux_only](const FailureCase &c) { return c.linux_only == linux_only; });
   return picked;
+}
+
+// Whether text is start, then a width wider than any line the window can
+// show, then " pixels wide".
+bool says_too_wide(const std::string &text, const std::string &start) {
+  const std::string end = " pixels wide\n";
+  if (!text.starts_with(start) || !text.ends_with(end) || text.size() <= start.size() + end.size()) {
+    return false;
+  }
+  const std::string width = text.substr(start.size(), text.size() - start.size() - end.size());
+  return width.find_first_not_of("0123456789") == std::string::npos && width.size() < 10 &&
+         std::stoi(width) > 2 * window_width;
 }
 
 class StartUpFailure : public EndToEnd, public ::testing::WithParamInterface<FailureCase> {};
@@ -766,9 +908,17 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
       c.then_largest_texture ? c.said + programs_largest_texture().text() + "\n" : c.said;
   Folder folder;
   c.lay_out(folder);
+  if (c.draws_off_linux && !subject.native) {
+    expect_it_starts_silently_with_the_reference_frame(screen_, folder);
+    return;
+  }
   Program program(folder.path(), c.env, c.before);
   EXPECT_EQ(program.exited(c.within), 1);
-  EXPECT_EQ(program.stderr_text(), said);
+  if (c.then_too_wide) {
+    EXPECT_TRUE(says_too_wide(program.stderr_text(), said)) << program.stderr_text();
+  } else {
+    EXPECT_EQ(program.stderr_text(), said);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Everywhere, StartUpFailure, ::testing::ValuesIn(failure_cases_where(false)),
@@ -784,36 +934,24 @@ struct VariantCase {
 class ValidVariant : public EndToEnd, public ::testing::WithParamInterface<VariantCase> {};
 
 TEST_P(ValidVariant, StartsAsTheOriginalDoes) {
-  const Pixels want = reference_frame(8);
-  ASSERT_FALSE(want.empty()) << SDL_GetError();
   Folder folder;
   folder.copy(font_file);
   folder.copy(logo_file);
   fs::copy_file(fs::path(MW_DATA_VARIANTS) / GetParam().what, folder.path() / "data" / GetParam().in_place_of,
                 fs::copy_options::overwrite_existing);
-  Program program(folder.path());
-  const Window window = screen_.window_of(program.pid(), window_shows);
-  ASSERT_NE(window, 0u) << program.stderr_text();
-  // The first frame may not be presented yet when the window shows.
-  FrameCheck check = check_frame(screen_.pixels_of(window), want);
-  for (auto until = std::chrono::steady_clock::now() + window_shows;
-       !check.matches() && std::chrono::steady_clock::now() < until;) {
-    std::this_thread::sleep_for(100ms);
-    check = check_frame(screen_.pixels_of(window), want);
-  }
-  EXPECT_EQ(check.wrong, 0);
-  EXPECT_GT(check.magenta_digits, 0);
-  ASSERT_EQ(type_keys(window, "Escape"), 0);
-  EXPECT_EQ(program.exited(promptly), 0);
-  EXPECT_EQ(program.stderr_text(), "");
+  expect_it_starts_silently_with_the_reference_frame(screen_, folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, ValidVariant,
                          ::testing::Values(VariantCase{"font.ttc", font_file},
                                            VariantCase{"font.woff", font_file},
+                                           VariantCase{"font_signature_past_the_end.ttf", font_file},
                                            VariantCase{"logo_interlaced.png", logo_file},
                                            VariantCase{"logo_16_bit.png", logo_file},
-                                           VariantCase{"logo_ancillary_chunks.png", logo_file}),
+                                           VariantCase{"logo_ancillary_chunks.png", logo_file},
+                                           // libpng warns of these, and the program must not pass it on.
+                                           VariantCase{"logo_icc_profile_warned_of.png", logo_file},
+                                           VariantCase{"logo_gamma_against_srgb.png", logo_file}),
                          NamedByWhat());
 
 // The limit is the renderer's, whatever it is (16384 on Mesa's software GL,
@@ -848,6 +986,22 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
     EXPECT_EQ(program.exited(promptly), 0);
     EXPECT_EQ(program.stderr_text(), "");
   }
+}
+
+// A logo within the largest texture's sides may still have more pixels than
+// the program takes: refused by its header, before anything is decoded.
+TEST_F(EndToEnd, ALogoOfMorePixelsThanTheProgramTakesIsRefused) {
+  const TextureSize largest = programs_largest_texture();
+  const TextureSize logo{std::min(largest.w, 16384u), std::min(largest.h, 16384u)};
+  const std::uint64_t pixels = std::uint64_t{logo.w} * logo.h;
+  ASSERT_GT(pixels, std::uint64_t{16777216}) << "the largest texture is " << largest.text();
+  Folder folder;
+  folder.copy(font_file);
+  folder.write(logo_file, png_header(logo.w, logo.h));
+  Program program(folder.path());
+  EXPECT_EQ(program.exited(at_once), 1);
+  EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + " is " + std::to_string(pixels) +
+                                       " pixels, more than the 16777216 the logo may have\n");
 }
 
 // The program as a user gets it, with its data wherever it was put: this

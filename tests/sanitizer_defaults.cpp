@@ -12,8 +12,15 @@
 // reports as an error, instead of ending the run.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1:allocator_may_return_null=1"; }
 
-// D-Bus keeps its connection's buffers until the process ends.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// D-Bus keeps its connection's buffers until the process ends, and so does
+// Mesa's GLX (Debian 13's Mesa 25 leaves them behind at exit). FreeType 2.12
+// (Debian 12's) loses the 80-byte stream of a WOFF font that it inflated and
+// then refused; Debian's library names none of its own functions, so the
+// suppression can name only the library. A font the program forgets to close
+// is still reported: SDL_ttf, not FreeType, allocates it.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:libfreetype.so.6\n";
+}
 
 // Quiet about that, so that the program's stderr stays its own.
 extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }

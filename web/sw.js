@@ -1,72 +1,104 @@
-// Keeps the site's files so that a page loaded once starts without the
-// network. Each build is a cache of its own, named by the version in
-// build.json (a hash of the build's files, written by scripts/build-web): a
-// page asks for build.json as it opens, takes a new build whole when there is
-// one, and gets every file from the build that gave it its page, never a mix.
-// The worker itself stays the same from build to build.
-const FILES = ['./', 'main_windows.js', 'main_windows.wasm', 'main_windows.data', 'manifest.webmanifest',
-  'icons/favicon-32.png', 'icons/apple-touch-icon.png', 'icons/icon-192.png', 'icons/icon-512.png',
-  'icons/maskable-512.png'];
-// A network that neither answers nor fails is taken as none after this.
-const ASK_MS = 3000;
-// The build each page came from, by client id.
+// Keeps the site's files so that a page loaded once starts at once, and
+// without the network. Workbox's precache holds every file of one build, each
+// checked against its integrity hash in the manifest the build writes in here
+// (scripts/build-web): a new build is a new worker, which installs only once
+// every file of it has come whole and right; anything else (no network, an
+// error status, a cut or older file) leaves the kept build in use. Each
+// build's cache is named by the build and by the site's path, so that two
+// apps on one origin keep their own.
+importScripts(
+  '@WORKBOX@/workbox-core.prod.js',
+  '@WORKBOX@/workbox-routing.prod.js',
+  '@WORKBOX@/workbox-strategies.prod.js',
+  '@WORKBOX@/workbox-precaching.prod.js',
+);
+const { core, precaching } = self.workbox;
+
+// A hash of the manifest, written by the build.
+const BUILD = '@BUILD@';
+core.setCacheNameDetails({ prefix: 'main_windows', precache: `precache-${BUILD}` });
+const OWN_CACHE = core.cacheNames.precache;
+const IS_BUILD_CACHE = (name) => name.startsWith('main_windows-precache-') && name.endsWith(`-${self.registration.scope}`);
+
+// The caches of the worker before Workbox, named by a bare build hash, that
+// hold this site's path.
+async function cachesBeforeWorkbox() {
+  const names = (await caches.keys()).filter((name) => /^[0-9a-f]{16}$/.test(name));
+  const build = new URL('build.json', self.registration.scope);
+  const ours = await Promise.all(names.map(async (name) => (await (await caches.open(name)).match(build)) !== undefined));
+  return names.filter((name, at) => ours[at]);
+}
+
+// That worker left no page that waits for a new one: this one takes over as
+// soon as it is whole. Once live, a build drops the other builds of its path.
+self.addEventListener('install', (event) => {
+  event.waitUntil(cachesBeforeWorkbox().then((names) => names.length > 0 && self.skipWaiting()));
+});
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    (async () => {
+      const others = (await caches.keys()).filter((name) => IS_BUILD_CACHE(name) && name !== OWN_CACHE);
+      await Promise.all([...others, ...(await cachesBeforeWorkbox())].map((name) => caches.delete(name)));
+    })(),
+  );
+});
+
+// A waiting build tells the live one its cache.
+self.addEventListener('message', (event) => {
+  if (event.data?.type === 'CACHE') event.ports[0].postMessage(OWN_CACHE);
+  if (event.data?.type === 'SKIP_WAITING') self.skipWaiting();
+});
+
+function cacheOf(worker) {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => resolve(event.data);
+    worker.postMessage({ type: 'CACHE' }, [channel.port2]);
+  });
+}
+
+// The cache of each page that this worker gives another build than its own.
 const buildOf = new Map();
 
-// The newest build that is kept whole: build.json goes in last.
-async function newestKept() {
-  const names = await caches.keys();
-  for (const name of names.reverse()) {
-    if (await (await caches.open(name)).match('build.json')) return name;
-  }
-  return undefined;
+// A new build, installed whole, waits while pages of the one before are
+// open. A page that opens or reloads when no other one is open comes from
+// it, and so do all its files; the new build goes live when this worker has
+// nothing left to do.
+async function pageOfNewBuild(event, waiting) {
+  const pages = await self.clients.matchAll({ type: 'window' });
+  if (pages.length > 1) return undefined;
+  const cache = await cacheOf(waiting);
+  const page = await (await caches.open(cache)).match(new URL('index.html', self.registration.scope), { ignoreSearch: true });
+  if (!page) return undefined;
+  buildOf.set(event.resultingClientId, cache);
+  waiting.postMessage({ type: 'SKIP_WAITING' });
+  return page;
 }
 
-async function askBuild() {
-  try {
-    const response = await fetch('build.json', { cache: 'no-cache', signal: AbortSignal.timeout(ASK_MS) });
-    if (response.ok) return { version: (await response.clone().json()).version, response };
-  } catch {
-    // offline: the newest build kept
-  }
-  return undefined;
+async function fromBuild(cache, request) {
+  return (await (await caches.open(cache)).match(request, { ignoreSearch: true })) ?? fetch(request);
 }
 
-// The build to open a page from: the server's, kept whole first if it is
-// new, or the newest kept when the server cannot be asked.
-async function currentBuild() {
-  const latest = await askBuild();
-  if (!latest) return newestKept();
-  const cache = await caches.open(latest.version);
-  if (!(await cache.match('build.json'))) {
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
-    await cache.put('build.json', latest.response);
-    // The build before stays for a page of it that is still open.
-    const names = await caches.keys();
-    await Promise.all(names.filter((name) => name !== latest.version).slice(0, -1).map((name) => caches.delete(name)));
-  }
-  return latest.version;
+function isPage(url) {
+  const plain = new URL(url);
+  plain.search = '';
+  return ['', 'index.html'].some((name) => new URL(name, self.registration.scope).href === plain.href);
 }
 
-async function fromBuild(version, request) {
-  const kept = version && (await (await caches.open(version)).match(request, { ignoreSearch: true }));
-  return kept || fetch(request);
-}
-
-self.addEventListener('install', (event) => {
-  event.waitUntil(currentBuild().then(() => self.skipWaiting()));
-});
-
+// Ahead of the precache's own route, which gives this build.
 self.addEventListener('fetch', (event) => {
   const { request } = event;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  if (request.mode === 'navigate') {
+  const cache = buildOf.get(event.clientId);
+  const waiting = self.registration.waiting;
+  if (cache) {
+    event.stopImmediatePropagation();
+    event.respondWith(fromBuild(cache, request));
+  } else if (request.mode === 'navigate' && waiting && isPage(request.url)) {
+    event.stopImmediatePropagation();
     event.respondWith(
-      currentBuild().then((version) => {
-        if (version) buildOf.set(event.resultingClientId, version);
-        return fromBuild(version, request);
-      }),
+      (async () => (await pageOfNewBuild(event, waiting)) ?? (await precaching.matchPrecache('index.html')) ?? fetch(request))(),
     );
-    return;
   }
-  event.respondWith((async () => fromBuild(buildOf.get(event.clientId) ?? (await newestKept()), request))());
 });
+
+precaching.precacheAndRoute(self.__WB_MANIFEST, { directoryIndex: 'index.html' });

@@ -1,11 +1,14 @@
 // On Windows a console program that is not started from a console, as on a
 // double-click in Explorer, gets a new console of its own: an empty window
 // beside the program for the whole run, and the only place its start-up
-// failure would be written, gone the moment the program ends.
+// failure would be written, gone the moment the program ends. And a console
+// reads the bytes written to it in its own code page, garbling a UTF-8 line:
+// a line for a console goes to it as wide characters.
 #include "console.hpp"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,13 +21,18 @@ bool failures_in_a_box = false;
 // window stands beside it.
 std::string failure;
 
-void show_box() {
-  // The libraries' reasons are UTF-8.
-  const int size = MultiByteToWideChar(CP_UTF8, 0, failure.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, failure.c_str(), -1, text.data(), size);
-  MessageBoxW(nullptr, text.c_str(), L"main_windows", MB_OK | MB_ICONERROR);
+// The libraries' reasons are UTF-8; Windows shows wide characters.
+std::wstring wide(const std::string &utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring text(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), size);
+  text.pop_back();
+  return text;
 }
+
+// MessageBoxW, not SDL_ShowSimpleMessageBox: under the manifest's Common
+// Controls 6, SDL shows a task dialog, not the message box users know.
+void show_box() { MessageBoxW(nullptr, wide(failure).c_str(), L"main_windows", MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
@@ -39,6 +47,20 @@ void leave_own_console() {
   DWORD mode = 0;
   failures_in_a_box = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
   FreeConsole();
+}
+
+void write_failure(const std::string &line) {
+  HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode) != FALSE) {
+    // CR LF, as the C library's text mode ends the line written elsewhere.
+    const std::wstring text = wide(line) + L"\r\n";
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE) {
+      return;
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void show_failure(const std::string &line) {

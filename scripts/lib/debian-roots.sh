@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Debian roots as tarballs, made by mmdebstrap in its unshare mode from the
-# entries this machine's apt has for its release, and the source package the
+# entries this machine's apt has for its release (renamed for the release
+# built for, MW_RELEASE: see apt-sources.sh), and the source package the
 # Debian tools build from.
 #
 #   . scripts/lib/debian-roots.sh
@@ -8,7 +9,7 @@
 #                                  # ~/.cache/main_windows/roots/<release>-<key>-FILE, where
 #                                  # the key hashes the release, its entries and the options
 #   mw_sbuild_chroot TAR           # MW_SBUILD := sbuild's options to build in the root TAR
-#   mw_debian_source DIR           # MW_DSC := the source package of this tree, made in DIR
+#   mw_debian_source DIR           # MW_DSC := the source package of this tree for the release, made in DIR
 #
 # Results come in variables, not on stdout, so that the log stays on stderr.
 
@@ -21,11 +22,16 @@ MW_DSC=
 MW_SBUILD=()
 
 mw_debian_root() {
-  local file=$1 release entries key tar lock
+  local file=$1 release entries key tar lock option
   shift
   release=$(mw_release)
   entries=$(mw_release_entries deb)
-  [ -n "$entries" ] || { echo "debian-roots: no entries for $release in this machine's apt" >&2; return 1; }
+  [ -n "$entries" ] || { echo "debian-roots: no entries for $(mw_machine_release) in this machine's apt" >&2; return 1; }
+  # The apt options the release needs stay in the root (its apt.conf.d),
+  # for sbuild's, autopkgtest's and piuparts' own apt runs in it.
+  while read -r option; do
+    [ -z "$option" ] || set -- "$@" --aptopt="$option"
+  done <<<"$(mw_release_aptopts)"
   key=$({ echo "$release"; echo "$entries"; printf '%s\n' "$@"; } | sha256sum | cut -c1-12)
   tar=$MW_ROOTS/$release-$key-$file
   mkdir -p "$MW_ROOTS"
@@ -77,17 +83,71 @@ mw_sbuild_chroot() {
 # every time set to the changelog's, so that the same tree gives the same
 # source package and the same .deb files wherever and whenever it was
 # checked out.
+#
+# debian/changelog holds the base version, for unstable (and so testing). For
+# a stable release an entry of its own goes on top of it in the source
+# package: the version with the release's suffix (1.1.0~deb12u1), the
+# release's name, the base entry's author and its date and a second (a new
+# entry must be newer), so that every build of one tree for one release is
+# the same, and SOURCE_DATE_EPOCH with it. A
+# new source version rather than sbuild's --append-to-version: that one dates
+# its entry at build time and leaves the .dsc at the base version, so the
+# source package, reprotest's builds and autopkgtest would each see another.
 mw_debian_source() {
-  local dir=$1 project version epoch
+  local dir=$1 project base suffix version epoch tree
   project=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  version=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
+  base=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
+  suffix=$(mw_release_suffix) || return 1
+  version=$base$suffix
   epoch=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Timestamp)
+  [ -z "$suffix" ] || epoch=$((epoch + 1))
+  tree=$dir/main-windows-$version
   rm -rf "$dir"
-  mkdir -p "$dir/main-windows-$version"
+  mkdir -p "$tree"
   tar -C "$project" --exclude='./build*' --exclude=./.git --exclude=./tests/web/node_modules -cf - . |
-    tar -C "$dir/main-windows-$version" -xf -
-  find "$dir/main-windows-$version" -exec touch -h -d "@$epoch" {} +
+    tar -C "$tree" -xf -
+  if [ -n "$suffix" ]; then
+    {
+      printf 'main-windows (%s) %s; urgency=medium\n\n' "$version" "$(mw_release)"
+      printf '  * Built for Debian %s.\n\n' "$(mw_release)"
+      printf ' -- %s  %s\n\n' "$(dpkg-parsechangelog -l "$project/debian/changelog" -S Maintainer)" \
+        "$(LC_ALL=C date -u -R -d "@$epoch")"
+      cat "$project/debian/changelog"
+    } >"$tree/debian/changelog"
+  fi
+  mw_release_overrides "$tree"
+  find "$tree" -exec touch -h -d "@$epoch" {} +
   (cd "$dir" && dpkg-source -b "main-windows-$version" >&2)
   # shellcheck disable=SC2034  # the caller's result
   MW_DSC=$dir/main-windows_$version.dsc
+}
+
+# What one release alone needs in the source package made for it: lintian
+# overrides where a tag is only about that release's older tools, and a
+# field its tools do not yet take as given.
+mw_release_overrides() {
+  local tree=$1
+  case $(mw_release) in
+    bookworm | trixie)
+      # Their lintian still asks for the field that testing's dpkg takes as
+      # given (optional).
+      sed -i 's/^Section:.*/&\nPriority: optional/' "$tree/debian/control"
+      ;;&
+    bookworm)
+      # Debian 12's dpkg still builds as root unless told (13's does not).
+      sed -i 's/^Standards-Version:.*/&\nRules-Requires-Root: no/' "$tree/debian/control"
+      # Debian 12's lintian knows policy up to 4.6.2; the package follows
+      # 4.7.2, the policy of the newest release it is built for.
+      echo 'main-windows source: newer-standards-version 4.7.2 (current is 4.6.2)' >>"$tree/debian/source/lintian-overrides"
+      ;;
+    "$mw_testing")
+      {
+        # The package follows 4.7.2, the policy of Debian 13, the newest
+        # stable release; testing's later checklists are not yet gone through.
+        echo 'main-windows source: out-of-date-standards-version 4.7.2 *'
+        # Compat 14 is stable only in testing's debhelper; 12's and 13's must build it too.
+        echo 'main-windows source: package-uses-old-debhelper-compat-version 13'
+      } >>"$tree/debian/source/lintian-overrides"
+      ;;
+  esac
 }

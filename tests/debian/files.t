@@ -2,7 +2,10 @@
 # What is inside each package, checked where Debian's tools do not:
 # lintian at its most pedantic, the desktop entry, the manual page at 80
 # columns, the icons' sizes, and the libGL that SDL loads at run time.
-#   prove --exec bash tests/debian/files.t :: DEB...   (each -dbgsym package beside its package)
+#   prove --exec bash tests/debian/files.t :: DEB...   (-dbgsym packages passed over: lintian saw them in the build)
+# lintian is the package's own release's, run by sbuild in its root on the
+# build (amd64's with the source package); what it said is in sbuild's log,
+# beside the package's folder (scripts/package-linux).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
@@ -15,6 +18,14 @@ manual_fits() {
   local wide
   wide=$(MANWIDTH=80 man -l "$1/usr/share/man/man1/main_windows.1.gz" 2>&1 | awk 'length($0) > 80')
   [ -z "$wide" ] || { echo "$wide"; return 1; }
+}
+
+# sbuild's log shows lintian's run, and no tag in what it said.
+lintian_quiet() {
+  local said
+  said=$(sed -n '/^Running lintian\.\.\.$/,/^+---/p' "$1")
+  [ -n "$said" ] || { echo "no lintian run in $1"; return 1; }
+  ! grep -v '^I: Lintian run was successful\.$' <<<"$said" | grep -E '^[EWIPXN]: |^Lintian run failed'
 }
 
 # Each hicolor icon is a PNG of its folder's size.
@@ -31,11 +42,9 @@ icons_sized() {
 for deb in "$@"; do
   case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
   name=$(basename "$deb" .deb)
-  dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^main-windows_/main-windows-dbgsym_/')
   tree=$work/$name
   dpkg-deb -x "$deb" "$tree"
-  tap_check "$name: lintian --pedantic, with its -dbgsym, finds nothing" \
-    lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" "$dbgsym"
+  tap_check "$name: lintian -E -I -L +pedantic, with its -dbgsym, finds nothing" lintian_quiet "$(dirname "$deb").sbuild.log"
   tap_check "$name: desktop-file-validate passes the menu entry" \
     desktop-file-validate "$tree/usr/share/applications/main_windows.desktop"
   tap_check "$name: the manual page fits 80 columns" manual_fits "$tree"

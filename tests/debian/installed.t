@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Each package as a user meets it: installed with only its Depends into a
-# fresh root (mmdebstrap), then, on the X display this test runs on, which
-# is outside the root so that no X package in it hides a missing Depends,
-# main_windows started as an ordinary user from several folders and by the
-# menu entry's command: the frame must be the reference frame outside the
-# read-out's digits, Escape must end it with 0, and stderr must stay empty.
-# The arm64 package goes into a root with arm64 added to its dpkg and runs
-# under qemu-user, called by hand (no binfmt handler is registered here).
+# fresh root of its release (mmdebstrap), then, on the X display this test
+# runs on, which is outside the root so that no X package in it hides a
+# missing Depends, main_windows started as an ordinary user from several
+# folders and by the menu entry's command: the frame must be the reference
+# frame outside the read-out's digits, Escape must end it with 0, and stderr
+# must stay empty; without a display it must fail with one line. The arm64
+# package goes into a root with arm64 added to its dpkg and runs under
+# qemu-user, called by hand (no binfmt handler is registered here).
+# autopkgtest (debian/tests, autopkgtest.t) runs the same checks on amd64,
+# but in a testbed with the Build-Depends as well, for its frame check;
+# only this test sees the package with its Depends alone.
 #   tests/with-xvfb prove --exec bash tests/debian/installed.t :: DEB...   (-dbgsym packages passed over)
+# MW_RELEASE names the release (this machine's when unset).
 # The checks run as mmdebstrap's last customize hook, while the root is
 # mounted and inside its namespaces: nothing the program starts outlives the
 # root and no mount is left to undo, even where this runs inside a chroot
@@ -19,7 +24,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=scripts/lib/debian-roots.sh
 . scripts/lib/debian-roots.sh
 check_frame=${MW_CHECK_FRAME:-build/gcc/tests/check_frame}
-out=build/debian/installed
+out=build/debian/$(mw_release)/installed
 if [ "${1:-}" != --in-root ]; then
   rm -rf "$out"
   mkdir -p "$out"
@@ -42,8 +47,12 @@ check_in_fresh_root() {
   [ "$arch" = "$arches" ] || arches=$arches,$arch
   cp "$deb" "$work/"
   mw_release_entries deb >"$work/host.sources"
+  local aptopts=() option
+  while read -r option; do
+    [ -z "$option" ] || aptopts+=(--aptopt="$option")
+  done <<<"$(mw_release_aptopts)"
   # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
-  timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" \
+  timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" "${aptopts[@]}" \
     --customize-hook="copy-in $work/$(basename "$deb") /tmp" \
     --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
@@ -136,6 +145,18 @@ if [ "${1:-}" = --in-root ]; then
     run_program "$root" "$arch from $dir" "$dir" "$program"
   done
   run_program "$root" "$arch by the menu entry" /home/user "$entry"
+  # No display at all: a failure status and one line, which says so.
+  err=$out/$arch-no-display.stderr
+  status=0
+  chroot "$root" setpriv --reuid=user --regid=user --init-groups \
+    /usr/bin/env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/local/bin:/usr/bin:/bin \
+    timeout 60 /bin/sh -c "cd /home/user && exec $program" </dev/null >/dev/null 2>"$err" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$(wc -l <"$err")" -eq 1 ] &&
+    grep -q '^main_windows: no display found: ' "$err"; then
+    tap_ok "$arch without a display: one line, status $status"
+  else
+    tap_not_ok "$arch without a display: one line" "status $status; stderr: $(head -c 500 "$err")"
+  fi
   exit 0
 fi
 

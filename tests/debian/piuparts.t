@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# piuparts on the amd64 packages: installed, upgraded from 1.0.0 (the last
-# package CPack made, built once from its commit and served from a local
-# repository in the base root) and purged, with nothing left behind.
+# piuparts on the amd64 packages, in a root of their release: installed,
+# upgraded from the previous build and purged, with nothing left behind. The
+# previous build is, for Debian 12, 1.0.0, the last package CPack made (built
+# once from its commit); for 13, 12's build; for testing, 13's: an upgrade
+# from one release to the next takes the next one's package. It is served
+# from a local repository, bind-mounted into piuparts' chroots.
 #   prove --exec bash tests/debian/piuparts.t :: DEB...   (those of other architectures passed over)
+# MW_RELEASE names the release (this machine's when unset); the previous
+# release's package must have been built (scripts/package-linux --release).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
 . tests/debian/tap.sh
 # shellcheck source=scripts/lib/debian-roots.sh
 . scripts/lib/debian-roots.sh
+release=$(mw_release)
 previous_commit=a399bca
 previous=${XDG_CACHE_HOME:-$HOME/.cache}/main_windows/previous-$previous_commit-$(dpkg --print-architecture)
-out=build/debian/piuparts
+out=$(pwd)/build/debian/$release/piuparts
 debs=()
 for deb in "$@"; do
   case $deb in *_"$(dpkg --print-architecture)".deb) debs+=("$deb") ;; esac
 done
+rm -rf "$out"
 mkdir -p "$out"
 
 # 1.0.0 as its own commit made it: its deb preset and CPack, with Debian's flags.
@@ -44,37 +51,58 @@ build_previous() {
   mv "$previous.part" "$previous"
 }
 
-exec {lock}>"$previous.lock"
-timeout 1800 flock "$lock"
-if [ ! -f "$previous/Packages" ]; then
-  rm -rf "$previous.part"
-  build_previous
-fi
-exec {lock}>&-
-if grep -q '^Version: 1.0.0$' "$previous/Packages"; then
-  tap_ok "1.0.0 built from $previous_commit, in a local repository"
+case $release in
+  bookworm) before='' ;;
+  trixie) before=bookworm ;;
+  *) before=trixie ;;
+esac
+repository=$out/previous
+mkdir -p "$repository"
+if [ -z "$before" ]; then
+  exec {lock}>"$previous.lock"
+  timeout 1800 flock "$lock"
+  if [ ! -f "$previous/Packages" ]; then
+    rm -rf "$previous.part"
+    build_previous
+  fi
+  exec {lock}>&-
+  cp "$previous"/*.deb "$repository/"
+  from=1.0.0
+  if grep -q '^Version: 1.0.0$' "$previous/Packages"; then
+    tap_ok "1.0.0 built from $previous_commit"
+  else
+    tap_not_ok "1.0.0 built from $previous_commit" "$(cat "$previous/Packages")"
+  fi
 else
-  tap_not_ok "1.0.0 built from $previous_commit, in a local repository" "$(cat "$previous/Packages")"
+  cp build/debian/"$before"/amd64/main-windows_*_amd64.deb "$repository/" 2>/dev/null || true
+  from=$(dpkg-deb -f "$repository"/main-windows_*.deb Version 2>/dev/null) || from=
+  if [ -n "$from" ]; then
+    tap_ok "$release: the previous release's build, $from"
+  else
+    tap_not_ok "$release: the previous release's build" "none in build/debian/$before/amd64: scripts/package-linux --release $before amd64"
+  fi
 fi
+(cd "$repository" && dpkg-scanpackages . >Packages 2>/dev/null)
 
-# shellcheck disable=SC2016  # $1 is the hook's own argument, the root
-if ! mw_debian_root "piuparts-$(basename "$previous").tar.gz" --variant=minbase \
-  --customize-hook='mkdir -p "$1/srv"' --customize-hook="copy-in $previous /srv" \
-  --customize-hook="echo 'deb [trusted=yes] file:///srv/$(basename "$previous") ./' >\"\$1/etc/apt/sources.list.d/previous.list\"" >&2; then
-  tap_not_ok "the base root for piuparts, with 1.0.0 in its sources"
+# The base root names the repository; piuparts bind-mounts it at the same path.
+if ! mw_debian_root "piuparts.tar.gz" --variant=minbase \
+  --customize-hook="echo 'deb [trusted=yes] file://$repository ./' >\"\$1/etc/apt/sources.list.d/previous.list\"" >&2; then
+  tap_not_ok "$release: the base root for piuparts, with the previous build in its sources"
   tap_done
   exit
 fi
 start=$SECONDS
-if timeout 1800 piuparts --basetgz="$MW_TAR" --keep-sources-list --distribution="$(mw_release)" \
-  --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
-  tap_ok "piuparts: install, upgrade from 1.0.0, purge ($((SECONDS - start)) s)"
+# This machine's piuparts is 12's; from 13 on, debconf leaves its own
+# temporary folder behind after any install, which 13's piuparts knows.
+if timeout 1800 piuparts --basetgz="$MW_TAR" --keep-sources-list --distribution="$release" \
+  --ignore=/var/cache/debconf/tmp.ci/ --bindmount="$repository" --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
+  tap_ok "$release: piuparts: install, upgrade from $from, purge ($((SECONDS - start)) s)"
 else
-  tap_not_ok "piuparts: install, upgrade from 1.0.0, purge" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
+  tap_not_ok "$release: piuparts: install, upgrade from $from, purge" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
 fi
-if grep -Eq 'Unpacking main-windows \([^)]*\) over \(1\.0\.0\)' "$out/piuparts.log"; then
-  tap_ok "piuparts upgraded the repository's 1.0.0 to this package"
+if grep -Eq "Unpacking main-windows \\([^)]*\\) over \\(${from//./\\.}\\)" "$out/piuparts.log"; then
+  tap_ok "$release: piuparts upgraded the repository's $from to this package"
 else
-  tap_not_ok "piuparts upgraded the repository's 1.0.0 to this package" "no upgrade over 1.0.0 in $out/piuparts.log"
+  tap_not_ok "$release: piuparts upgraded the repository's $from to this package" "no upgrade over $from in $out/piuparts.log"
 fi
 tap_done

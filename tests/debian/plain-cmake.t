@@ -11,16 +11,17 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 . tests/debian/tap.sh
 # shellcheck source=scripts/lib/debian-roots.sh
 . scripts/lib/debian-roots.sh
-out=$(pwd)/build/debian/plain-cmake
+out=$(pwd)/build/debian/$(mw_release)/plain-cmake
 rm -rf "$out"
 mkdir -p "$out"
 sources=$(mktemp --suffix=.sources)
 trap 'rm -f "$sources"' EXIT
 mw_release_entries deb >"$sources"
 
-# The Build-Depends, less debhelper: what the plain recipe itself needs.
+# The Build-Depends, less debhelper and those of the upstream tests (the
+# nocheck profile's): what the plain recipe itself needs.
 build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control | sed 's/^Build-Depends://; /^[A-Z]/d' |
-  tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^debhelper' | grep . | paste -sd, -)
+  tr ',' '\n' | grep -v '<!nocheck>' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^debhelper' | grep . | paste -sd, -)
 recipe='cd /src && cmake -S . -B b && cmake --build b && cmake --install b --prefix /tmp/P'
 # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
 if timeout 1200 mmdebstrap --mode=unshare --variant=buildd --include="$build_depends" \

@@ -8,17 +8,22 @@
 # (they need extra accounts and namespaces); the build reads none of them.
 #   prove --exec bash tests/debian/reproducible.t :: DEB...
 # DEB: sbuild's packages (those of other architectures are passed over); the
-# source package is build/debian/source/'s, from scripts/package-linux.
+# source package is build/debian/<release>/source/'s, from scripts/package-linux,
+# for this machine's release (reprotest builds on this machine).
+# The upstream tests ran in sbuild's build, which has them on; here they are
+# off (nocheck), and the bytes must not differ for that either.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=tests/debian/tap.sh
 . tests/debian/tap.sh
-dsc=$(realpath build/debian/source/*.dsc)
-out=$(pwd)/build/debian/reprotest
+# shellcheck source=scripts/lib/apt-sources.sh
+. scripts/lib/apt-sources.sh
+dsc=$(realpath build/debian/"$(mw_machine_release)"/source/*.dsc)
+out=$(pwd)/build/debian/$(mw_machine_release)/reprotest
 rm -rf "$out"
 mkdir -p "$out"
 start=$SECONDS
-if (cd "$out" && timeout 1800 reprotest --min-cpus="$(nproc)" \
+if (cd "$out" && DEB_BUILD_OPTIONS=nocheck timeout 1800 reprotest --min-cpus="$(nproc)" \
   --vary=-fileordering,-user_group,-domain_host --store-dir="$out/builds" "$dsc" -- null) >"$out/reprotest.log" 2>&1; then
   tap_ok "reprotest: two builds, varied, give the same .deb files ($((SECONDS - start)) s)"
 else

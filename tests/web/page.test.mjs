@@ -3,7 +3,9 @@
 //
 //   MW_WEB_URL      the site as built, with copies in it that lack a file:
 //                   nojs/, nowasm/, nodata/; nofont/ and cutlogo/, sites whose
-//                   data lacks the font or holds a logo cut short; and
+//                   data lacks the font or holds a logo cut short;
+//                   font-no_ink/ and font-widest_advances/, whose font draws
+//                   nothing or a caption far wider than the window; and
 //                   cutdata/, a copy whose .data is cut short
 //   MW_WEB_OTHER_URL a second server, another origin, whose split/ page has
 //                   its script and files on the first, which allows it, and
@@ -23,7 +25,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
 import { LOOK, literally } from './look.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
-import { serveScriptAsText } from './server.mjs';
+import { startProxy } from './proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const BASE = process.env.MW_WEB_URL;
@@ -305,6 +307,29 @@ test('on phones, upright and turned, the canvas fills the screen without scrolli
   }
 });
 
+// The sum of the page's layout shifts, kept in window.layoutShift from the
+// start of the page on.
+function keepLayoutShifts() {
+  window.layoutShift = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.layoutShift += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
+test('nothing on the page moves while it loads and the program starts: CLS 0 on a phone and a desktop', TEST, async (t) => {
+  for (const [what, device] of [['Pixel 7', phone(PHONES[0], false)], ['an 800×600 window', undefined]]) {
+    await t.test(what, async () => {
+      const { page, close } = await running('./', keepLayoutShifts, device);
+      try {
+        await pause(1000);
+        assert.equal(await page.evaluate(() => window.layoutShift), 0, 'the layout shifts');
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
 // Ends the program from the End button, as a phone user does or as a keyboard
 // user does who has moved the focus there.
 const ENDINGS = [
@@ -364,7 +389,8 @@ function loseContext() {
 }
 
 test('a page that cannot start, or stops, says why, and that first word stays', TEST, async (t) => {
-  const misServed = await serveScriptAsText(SITE);
+  const misServed = await startProxy(BASE);
+  misServed.spoil('/main_windows.js', 'as-text');
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
   const stopped = (why) => new RegExp(`^main_windows stopped:\n${why}$`);
   const notFound = (file) => notStarted(`main_windows\\.${file} could not be fetched: HTTP 404 Not Found`);
@@ -414,6 +440,22 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       name: 'a logo cut short in the data',
       url: 'cutlogo/',
       says: notStarted(`main_windows: .*data/${literally(LOOK.logo_file)}.*`),
+      exitStatus: '1',
+    },
+    {
+      name: 'a font in the data that draws nothing',
+      url: 'font-no_ink/',
+      says: notStarted(
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: the font draws nothing for "${literally(LOOK.caption)}"`,
+      ),
+      exitStatus: '1',
+    },
+    {
+      name: 'a font in the data whose caption would be far wider than the window',
+      url: 'font-widest_advances/',
+      says: notStarted(
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: "${literally(LOOK.caption)}" would be \\d+ pixels wide`,
+      ),
       exitStatus: '1',
     },
     {

@@ -1,9 +1,10 @@
 // The site as it is deployed: what the server sends, the service worker's
-// offline start and its update to a new build, the manifest, loading on a
-// slow network. Chromium over the DevTools protocol, as page.test.mjs.
+// offline start, its warm start, and its updates to new builds, whole and
+// broken, the manifest, loading on a slow network. Chromium over the
+// DevTools protocol, as page.test.mjs.
 //
-//   MW_WEB_URL      the site as built, with update/, a copy the tests turn into
-//                   nofont/, a rebuild of it whose data lacks the font
+//   MW_WEB_URL      the site as built, with update/, a copy the tests deploy
+//                   new builds over, and build-B/ and build-C/, such builds
 //   MW_WEB_OTHER_URL a second server, of the site's copy; the first lets
 //                   its pages fetch the files, it lets no other origin's
 //   MW_WEB_SITE     the folder served there
@@ -11,22 +12,25 @@
 //   MW_WEB_OUT      a folder for the screenshots
 //   MW_WEB_PROFILE  a folder of this run's own for the browsers' profiles
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
-import { launchBrowser, openPage, shootCanvas, waitForState } from './browser.mjs';
-import { LOOK, literally } from './look.mjs';
+import { launchBrowser, shootCanvas, waitForState } from './browser.mjs';
+import { startProxy } from './proxy.mjs';
 
 const BASE = process.env.MW_WEB_URL;
 const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 15_000;
+// A page and its worker on Slow 3G: each file more than once over 50 kB/s.
+const SLOW_MS = 120_000;
 const TEST = { timeout: 120_000 };
 const PIXEL_7 = {
   viewport: { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
@@ -60,6 +64,8 @@ const SERVED = [
   ['main_windows.wasm', 'main_windows.wasm', 'application/wasm'],
   ['main_windows.data', 'main_windows.data', 'application/octet-stream'],
   ['manifest.webmanifest', 'manifest.webmanifest', 'application/manifest+json'],
+  ['page.js', 'page.js', 'application/javascript'],
+  ['page.css', 'page.css', 'text/css'],
   ['sw.js', 'sw.js', 'application/javascript'],
 ];
 const ENCODINGS = [
@@ -68,7 +74,7 @@ const ENCODINGS = [
   [undefined, ''],
 ];
 
-test('the server sends each file as its brotli or gzip twin when asked, with its type and a cache policy', TEST, async (t) => {
+test('the server sends each file as its brotli or gzip twin when asked, with its type, a cache policy, nosniff and a CSP', TEST, async (t) => {
   for (const [url, file, type] of SERVED) {
     for (const [encoding, twin] of ENCODINGS) {
       await t.test(`${file}, ${encoding ?? 'uncompressed'}`, async () => {
@@ -79,12 +85,101 @@ test('the server sends each file as its brotli or gzip twin when asked, with its
         assert.equal(sent.headers['content-encoding'], encoding);
         assert.equal(sent.headers['content-type'].split(';')[0], type);
         assert.equal(sent.headers['cache-control'], 'no-cache');
+        assert.equal(sent.headers['x-content-type-options'], 'nosniff');
+        const policy = sent.headers['content-security-policy'] ?? '';
+        assert.match(policy, /script-src 'self' 'wasm-unsafe-eval'/, 'the Content-Security-Policy');
+        assert.doesNotMatch(policy, /unsafe-inline/, 'the Content-Security-Policy');
         assert.ok(sent.headers['last-modified'] && sent.headers.etag, 'Last-Modified and ETag');
         const again = await get(url, { ...headers, 'If-None-Match': sent.headers.etag });
         assert.equal(again.status, 304, 'asked again with its ETag');
       });
     }
   }
+});
+
+// [what, a file put in the site, which the server must not hand out]
+const REFUSED = [
+  ['a version control folder', '.git/config'],
+  ['a hidden file', '.env'],
+  ['a hidden file in a folder', 'icons/.secret'],
+  ["an editor's backup", 'index.html~'],
+  ['a .bak', 'main_windows.js.bak'],
+  ['an .orig', 'index.html.orig'],
+  ["vim's swap file", 'index.html.swp'],
+];
+
+test('the server hands out no hidden or backup file', TEST, async (t) => {
+  for (const [what, file] of REFUSED) {
+    await t.test(what, async () => {
+      await fs.mkdir(path.dirname(path.join(SITE, file)), { recursive: true });
+      await fs.writeFile(path.join(SITE, file), 'secret\n');
+      const sent = await get(file);
+      assert.equal(sent.status, 404);
+      assert.ok(!sent.body.includes('secret'), 'the body');
+    });
+  }
+});
+
+const SERVE_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
+
+// [what, the arguments]: each refused with one line and status 2.
+const BAD_ARGUMENTS = [
+  ['a port that is no number', ['80a']],
+  ['a port past 65535', ['65536']],
+  ['a configuration block in the port', ['8000; location / { }']],
+  ['an unknown option', ['--port', '8000']],
+  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0']],
+  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0']],
+  ['an origin with a space', ['--files-origin', 'http://a b', '0']],
+  ['no origin after the option', ['--allow-origin']],
+  ['three arguments', ['0', '.', 'more']],
+];
+
+test('serve-web refuses a bad argument with one line and status 2', TEST, async (t) => {
+  for (const [what, args] of BAD_ARGUMENTS) {
+    await t.test(what, () => {
+      const run = spawnSync(SERVE_WEB, args, { encoding: 'utf8', timeout: 10_000 });
+      assert.equal(run.status, 2, `${run.stdout}${run.stderr}`);
+      assert.equal(run.stdout, '');
+      assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
+    });
+  }
+});
+
+// scripts/serve-web with ARGS, until STOP resolves; resolves to its address.
+async function serving(args, use) {
+  const server = spawn(SERVE_WEB, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('serve-web did not start in 10 s')), 10_000);
+      server.stdout.on('data', (text) => {
+        const port = /port (\d+) /.exec(String(text));
+        if (port) {
+          clearTimeout(timer);
+          resolve(`http://127.0.0.1:${port[1]}/`);
+        }
+      });
+      server.once('exit', (status) => reject(new Error(`serve-web ended with ${status}`)));
+    });
+    await use(address);
+  } finally {
+    const ended = new Promise((resolve) => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await ended;
+  }
+}
+
+test('serve-web serves a folder of any name, and lets an IPv6 origin fetch the files', TEST, async () => {
+  const odd = path.join(SITE, '..', 'a site | with spaces');
+  await fs.cp(path.join(SITE, 'update'), odd, { recursive: true });
+  const ipv6 = 'http://[::1]:8000';
+  await serving(['--allow-origin', ipv6, '0', odd], async (address) => {
+    const page = await get(new URL('index.html', address).href);
+    assert.equal(page.status, 200);
+    assert.ok(page.body.equals(await fs.readFile(path.join(odd, 'index.html'))), 'the page of that folder');
+    const wasm = await get(new URL('main_windows.wasm', address).href, { Origin: ipv6 });
+    assert.equal(wasm.headers['access-control-allow-origin'], ipv6);
+  });
 });
 
 // [what, file, the request's Origin, the Access-Control-Allow-Origin sent, status]
@@ -146,10 +241,37 @@ async function assertFrame(page, name) {
   assert.equal(run.status, 0, `check_frame ${shot}: ${run.stdout}${run.stderr}`);
 }
 
-function workerActive(page) {
+function workerActive(page, timeout = START_MS) {
   return page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state === 'activated', {
-    timeout: START_MS,
+    timeout,
   });
+}
+
+// What PAGE and the worker that serves it fetch from now on, each with the
+// time (ms since the epoch) it was asked for and whether the worker gave it;
+// the list is read with done().
+async function recordRequests(page) {
+  const requests = [];
+  const pageSession = await page.createCDPSession();
+  await pageSession.send('Network.enable');
+  const asked = new Map();
+  pageSession.on('Network.requestWillBeSent', (event) => {
+    asked.set(event.requestId, { url: event.request.url, at: event.wallTime * 1000, fromWorker: false });
+  });
+  pageSession.on('Network.responseReceived', (event) => {
+    const request = asked.get(event.requestId);
+    if (request) request.fromWorker = event.response.fromServiceWorker === true;
+  });
+  const script = new URL('sw.js', page.url()).href;
+  const worker = await page.browserContext().waitForTarget((target) => target.type() === 'service_worker' && target.url() === script);
+  const workerSession = await worker.createCDPSession();
+  await workerSession.send('Network.enable');
+  workerSession.on('Network.requestWillBeSent', (event) => {
+    requests.push({ url: `${event.request.url} (by the worker)`, at: event.wallTime * 1000, fromWorker: false });
+  });
+  return {
+    done: () => [...requests, ...asked.values()],
+  };
 }
 
 // A page in the browser's own profile: Chromium installs nothing, and keeps no
@@ -177,8 +299,14 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     assert.deepEqual(installabilityErrors, [], 'what stops installing it');
     await workerActive(page);
 
+    const requests = await recordRequests(page);
     await page.reload();
     const warm = await firstFrame(page);
+    const firstFrameAt = await page.evaluate(() => performance.timeOrigin + window.firstFrameMs);
+    const beforeFrame = requests.done().filter((request) => request.at < firstFrameAt);
+    const fromNetwork = beforeFrame.filter((request) => !request.fromWorker).map((request) => request.url);
+    assert.deepEqual(fromNetwork, [], 'warm, what the page and its worker fetched from the network before the first frame');
+    assert.ok(beforeFrame.some((request) => request.url.endsWith('main_windows.wasm')), 'the wasm, from the worker');
     // Offline for the page and its worker alike: the worker's own fetches
     // would reach the server otherwise.
     await slowWorker(page, { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
@@ -188,6 +316,9 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     assert.equal(shown.state, 'running', `offline, the page says: ${shown.message}`);
     const offline = await firstFrame(page);
     await assertFrame(page, 'canvas-offline');
+    await page.goto(new URL('index.html', BASE).href);
+    const byName = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    assert.equal(byName.state, 'running', `offline, index.html says: ${byName.message}`);
     t.diagnostic(`first frame on localhost: cold ${cold} ms, warm ${warm} ms, offline ${offline} ms`);
     assert.deepEqual(problems, [], 'console errors');
     const network = await page.evaluate(() => fetch(`not-kept-${Date.now()}`).then(() => 'reached', () => 'unreachable'));
@@ -197,25 +328,228 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
   }
 });
 
-test('a rebuilt site is taken whole on the next load', TEST, async () => {
-  const update = path.join(SITE, 'update');
-  // A private context: the worker of the offline test would answer for update/ too.
-  const { page, close } = await openPage(browser, new URL('update/', BASE).href);
+// Which build a page is of: the mark on its page and the custom section of
+// the wasm it runs (scripts/test-web marks builds B and C; the site as built
+// has neither, and is A). Kept in window.wasmBuild.
+function recordWasmBuild() {
+  const instantiate = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = async (...args) => {
+    const result = await instantiate.apply(WebAssembly, args);
+    const [section] = WebAssembly.Module.customSections(result.module, 'build');
+    window.wasmBuild = section ? new TextDecoder().decode(section) : 'A';
+    return result;
+  };
+}
+
+// PAGE runs, whole, of BUILD: no browser error page, no mix of builds.
+async function assertBuild(page, build, what) {
+  const shown = await waitForState(page, ['running', 'ended', 'failed'], SLOW_MS);
+  assert.equal(shown.state, 'running', `${what}: the page says: ${shown.message}`);
+  const builds = await page.evaluate(() => [document.documentElement.dataset.build ?? 'A', window.wasmBuild]);
+  assert.deepEqual(builds, [build, build], `${what}: the page's build and its wasm's`);
+}
+
+// The worker's check for a new build, run to its end: "installed" (whole,
+// waiting for the next open) or "redundant" (refused). Kept in
+// window.buildCheck, as it may take longer than one call into the page.
+function checkForBuild() {
+  window.buildCheck = undefined;
+  (async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const settled = (worker) =>
+      new Promise((resolve) => {
+        const done = () => ['installed', 'activated', 'redundant'].includes(worker.state) && resolve(worker.state);
+        worker.addEventListener('statechange', done);
+        done();
+      });
+    if (registration.installing) return settled(registration.installing);
+    if (registration.waiting) return 'installed';
+    const found = new Promise((resolve) => {
+      registration.addEventListener('updatefound', () => resolve(settled(registration.installing)), { once: true });
+    });
+    registration.update().catch(() => {});
+    return found;
+  })().then((state) => {
+    window.buildCheck = state;
+  });
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function checkedBuild(page) {
+  await page.evaluate(checkForBuild);
+  // Asked again and again: one call into the page may last 30 s at most.
+  for (const start = Date.now(); Date.now() - start < SLOW_MS; await pause(250)) {
+    const check = await page.evaluate(() => window.buildCheck);
+    if (check !== undefined) return check;
+  }
+  throw new Error(`no end to the check for a new build in ${SLOW_MS} ms`);
+}
+
+// Copies FILES (all if none) of the folder FROM, their twins too, into TO,
+// as an upload does; a file of TO that FROM lacks goes.
+async function upload(from, to, files) {
+  const names = files ?? (await fs.readdir(from, { recursive: true }));
+  for (const name of names) {
+    const source = path.join(from, name);
+    if (!(await fs.stat(source)).isFile()) continue;
+    for (const twin of ['', '.br', '.gz']) {
+      await fs.rm(path.join(to, name + twin), { force: true });
+      await fs.cp(source + twin, path.join(to, name + twin)).catch((error) => {
+        if (error.code !== 'ENOENT') throw error;
+      });
+    }
+  }
+}
+
+// The worker of the site at PAGE's address, its network as CONDITIONS from
+// the moment it starts.
+function throttleWorker(context, conditions) {
+  context.on('targetcreated', async (target) => {
+    if (target.type() !== 'service_worker') return;
+    const network = await target.createCDPSession();
+    await network.send('Network.enable');
+    await network.send('Network.emulateNetworkConditions', conditions);
+  });
+}
+
+function throttled(preset) {
+  const { download, upload: up, latency } = PredefinedNetworkConditions[preset];
+  return { offline: false, latency, downloadThroughput: download, uploadThroughput: up };
+}
+
+const B = () => path.join(SITE, 'build-B');
+const WASM = ['main_windows.wasm'];
+// [what; the network; how the upload of B goes; the wasm spoilt on its way;
+//  the build the page runs after the check that follows]
+const UPDATES = [
+  ['a whole deploy', undefined, (to) => upload(B(), to), undefined, 'B'],
+  ['on Fast 3G, the worker throttled from the first visit', 'Fast 3G', (to) => upload(B(), to), undefined, 'B'],
+  ['on Slow 3G, the worker throttled from the first visit', 'Slow 3G', (to) => upload(B(), to), undefined, 'B'],
+  ['the wasm answered with a 500', undefined, (to) => upload(B(), to), 500, 'A'],
+  ['the wasm answered with a 403', undefined, (to) => upload(B(), to), 403, 'A'],
+  ['the connection dropped halfway through the wasm', undefined, (to) => upload(B(), to), 'drop', 'A'],
+  [
+    'the wasm cut short on the server',
+    undefined,
+    async (to) => {
+      await upload(B(), to);
+      const wasm = await fs.readFile(path.join(B(), WASM[0]));
+      await fs.rm(path.join(to, `${WASM[0]}.br`));
+      await fs.rm(path.join(to, `${WASM[0]}.gz`));
+      await fs.writeFile(path.join(to, WASM[0]), wasm.subarray(0, wasm.length / 2));
+    },
+    undefined,
+    'A',
+  ],
+  [
+    "half an upload: the new worker, page and script, the old wasm",
+    undefined,
+    (to) => upload(B(), to, ['sw.js', 'index.html', 'main_windows.js']),
+    undefined,
+    'A',
+  ],
+];
+
+test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 600_000 }, async (t) => {
+  const proxy = await startProxy(BASE);
   try {
-    assert.equal((await waitForState(page, ['running', 'ended', 'failed'], START_MS)).state, 'running');
-    await workerActive(page);
-    await page.reload();
-    const kept = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
-    assert.equal(kept.state, 'running', `the build as kept: ${kept.message}`);
-    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the worker gave the page');
-    // The rebuild: the same names, a data file without the font.
-    await fs.cp(path.join(SITE, 'nofont'), update, { recursive: true, force: true });
-    await page.reload();
-    const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
-    assert.equal(shown.state, 'failed', `the new build, whose data lacks the font: ${shown.message}`);
-    assert.match(shown.message, new RegExp(`cannot open font data/${literally(LOOK.font_file)}`), 'the new build as a whole');
+    for (const [at, [what, network, deploy, spoil, taken]] of UPDATES.entries()) {
+      await t.test(what, async () => {
+        const name = `update-${at}`;
+        const folder = path.join(SITE, name);
+        await fs.cp(path.join(SITE, 'update'), folder, { recursive: true });
+        const context = await browser.createBrowserContext();
+        try {
+          const page = await context.newPage();
+          await page.evaluateOnNewDocument(recordWasmBuild);
+          if (network) {
+            throttleWorker(context, throttled(network));
+            await page.emulateNetworkConditions(PredefinedNetworkConditions[network]);
+          }
+          await page.goto(new URL(`${name}/`, proxy.url).href, { timeout: SLOW_MS });
+          await assertBuild(page, 'A', 'the first visit');
+          await workerActive(page, SLOW_MS);
+
+          await deploy(folder);
+          const wasm = `/${name}/${WASM[0]}`;
+          if (spoil) proxy.spoil(wasm, spoil);
+          await page.reload({ timeout: SLOW_MS });
+          await assertBuild(page, 'A', 'the open that finds the new build');
+          const check = await checkedBuild(page);
+          assert.equal(check, taken === 'B' ? 'installed' : 'redundant', 'the check for the new build');
+          const offered = await page.evaluate(() => !document.getElementById('update').hidden);
+          assert.equal(offered, taken === 'B', 'the page offers a new version');
+          await page.reload({ timeout: SLOW_MS });
+          await assertBuild(page, taken, 'the open after the check');
+          if (taken === 'A') {
+            // The server whole again: the new build at last.
+            proxy.spoil(wasm, undefined);
+            await upload(B(), folder);
+            assert.equal(await checkedBuild(page), 'installed', 'the check once the server is whole');
+            await page.reload({ timeout: SLOW_MS });
+            await assertBuild(page, 'B', 'the open after that');
+          }
+          await assertFrame(page, `canvas-${name}`);
+        } finally {
+          await context.close();
+        }
+      });
+    }
   } finally {
-    await close();
+    await proxy.close();
+  }
+});
+
+test('two apps under one origin keep their own app id and offline copy; the caches of the worker before go', TEST, async () => {
+  const apps = ['apps/one/', 'apps/two/'];
+  for (const app of apps) await fs.cp(path.join(SITE, 'update'), path.join(SITE, app), { recursive: true });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(recordWasmBuild);
+    // The caches the worker before this one left, named by a bare build
+    // hash: one of apps/one/, which its new worker drops, one of another path.
+    await page.goto(new URL('apps/', BASE).href);
+    const before = ['apps/one/', 'apps/old/'];
+    await page.evaluate(async (paths) => {
+      for (const [at, where] of paths.entries()) {
+        const cache = await caches.open(`${at}123456789abcdef`);
+        await cache.put(new URL(`/${where}build.json`, location.href), new Response('{}'));
+      }
+    }, before);
+    const ids = [];
+    for (const app of apps) {
+      await page.goto(new URL(app, BASE).href);
+      await assertBuild(page, 'A', app);
+      await workerActive(page);
+      const cdp = await page.createCDPSession();
+      ids.push((await cdp.send('Page.getAppId')).appId);
+    }
+    assert.deepEqual(ids, apps.map((app) => new URL(app, BASE).href), 'each app its own id');
+    const left = await page.evaluate(() => caches.keys());
+    assert.ok(!left.includes('0123456789abcdef') && left.includes('1123456789abcdef'), `the caches left: ${left}`);
+
+    // Two updates of the first, each taken.
+    await page.goto(new URL(apps[0], BASE).href);
+    for (const build of ['B', 'C']) {
+      await upload(path.join(SITE, `build-${build}`), path.join(SITE, apps[0]));
+      await page.reload();
+      assert.equal(await checkedBuild(page), 'installed', `the check for ${build}`);
+      await page.reload();
+      await assertBuild(page, build, `${apps[0]} updated`);
+    }
+    // The second, offline: its own copy is still whole.
+    await page.goto(new URL(apps[1], BASE).href);
+    await assertBuild(page, 'A', apps[1]);
+    await slowWorker(page, { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.setOfflineMode(true);
+    for (const file of ['', 'index.html']) {
+      await page.goto(new URL(apps[1] + file, BASE).href);
+      await assertBuild(page, 'A', `${apps[1]}${file} offline`);
+    }
+  } finally {
+    await context.close();
   }
 });
 

@@ -20,6 +20,19 @@
 //                                            own: each shows its window and
 //                                            ends with 0 on Escape
 //
+//   launch console-shows-its-folder PACKAGE  its program and logo in C:\テスト,
+//                                            started from a console: the
+//                                            line read back names テスト
+//   launch alone-in-temp-fails PACKAGE line  its program alone in a temporary
+//                                            folder, double-clicked: its box
+//                                            says line
+//   launch semicolon-folder-runs PACKAGE     a copy in a folder with a ';' in
+//                                            its name, started from C:\,
+//                                            shows its frame and ends with 0
+//   launch held-font-fails PACKAGE           a copy whose font is held open,
+//                                            shared with no one: the line
+//                                            gives Windows' sharing violation
+//
 // While a double-clicked program shows its box or its window, no console
 // belongs to it and none is on the screen. Every wait has a time limit, and
 // the program is ended when a check fails.
@@ -249,15 +262,25 @@ int fails_without_a_box(const PROCESS_INFORMATION &program, const std::string &l
   return status == 1 ? 0 : fail(program, "want status 1");
 }
 
-// The characters of the console's screen buffer, row after row.
+// text in UTF-8, for the log: the console's code page would drop what it lacks.
+std::string utf8_of(const std::wstring &text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back();
+  return utf8;
+}
+
+// The characters of the console's screen buffer, row after row, in UTF-8:
+// read as the console's own code page, a name in another script would be lost.
 std::string screen_text(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console, &info);
-  std::string text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), ' ');
+  std::wstring text(static_cast<size_t>(info.dwSize.X) * static_cast<size_t>(info.dwSize.Y), L' ');
   DWORD read = 0;
-  ReadConsoleOutputCharacterA(console, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+  ReadConsoleOutputCharacterW(console, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
   text.resize(read);
-  return text;
+  return utf8_of(text);
 }
 
 SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -296,15 +319,6 @@ int captured_fails(const std::string &program_path, const std::string &line) {
     }
     return text;
   });
-}
-
-// text in UTF-8, for the log: the console's code page would drop what it lacks.
-std::string utf8_of(const std::wstring &text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();
-  return utf8;
 }
 
 // UTF-8 text in Windows' wide characters.
@@ -449,6 +463,104 @@ int from_elsewhere_runs(const std::string &package) {
   return failed == 0 ? 0 : 1;
 }
 
+// PATH in the ANSI code page, as the narrow calls that start the program
+// take it: the names below are in the code page of the locale they run in.
+std::string ansi(const std::wstring &path) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(), size, nullptr, nullptr);
+  text.pop_back();
+  return text;
+}
+
+// Windows' own words for ERROR, in the user's language, its line end dropped.
+std::wstring system_message(DWORD error) {
+  wchar_t text[512] = L"";
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                text, 512, nullptr);
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L' ')) {
+    --length;
+  }
+  return {text, length};
+}
+
+// The program and its logo, without the font, in a folder named in Japanese:
+// its line, read back from the console it shares, names the folder.
+int console_shows_its_folder(const std::string &package) {
+  const std::wstring from(package.begin(), package.end());
+  const std::wstring folder = L"C:\\\u30c6\u30b9\u30c8";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+  if (CopyFileW((from + L"\\main_windows.exe").c_str(), (folder + L"\\main_windows.exe").c_str(), FALSE) ==
+          FALSE ||
+      CopyFileW((from + L"\\data\\" + wide_of(logo_file)).c_str(),
+                (folder + L"\\data\\" + wide_of(logo_file)).c_str(), FALSE) == FALSE) {
+    std::printf("FAILED: cannot copy the program to %s: error %lu\n", utf8_of(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  // The code page whose console would garble the name written as UTF-8.
+  std::printf("the ANSI code page is %u\n", GetACP());
+  if (GetACP() != 932) {
+    std::printf("FAILED: want the Japanese code page, 932\n");
+    return 1;
+  }
+  return from_console_fails(ansi(folder + L"\\main_windows.exe"),
+                            utf8_of(L"main_windows: cannot open font " + folder + L"\\data\\" +
+                                    wide_of(font_file) + L": No such file or directory"));
+}
+
+// The exe alone in a temporary folder, as Explorer runs it from inside the
+// zip: its own box says line.
+int alone_in_temp_fails(const std::string &package, const std::string &line) {
+  const std::wstring from(package.begin(), package.end());
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"main_windows-alone";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  if (CopyFileW((from + L"\\main_windows.exe").c_str(), (folder + L"\\main_windows.exe").c_str(), FALSE) ==
+      FALSE) {
+    std::printf("FAILED: cannot copy the program to %s: error %lu\n", utf8_of(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  return double_click_fails(ansi(folder + L"\\main_windows.exe"), line);
+}
+
+// A copy of the folder PACKAGE in a folder whose name has a ';', which once
+// cut the search path for DLLs, started from C:\.
+int semicolon_folder_runs(const std::string &package) {
+  const std::wstring folder = L"C:\\main_windows; a copy";
+  if (!copy_folder(std::wstring(package.begin(), package.end()), folder)) {
+    std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), utf8_of(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  return runs_from(folder + L"\\main_windows.exe", L"C:\\");
+}
+
+// A copy of the folder PACKAGE whose font another program holds open,
+// sharing nothing: the line gives Windows' reason, a sharing violation.
+int held_font_fails(const std::string &package) {
+  const std::wstring folder = L"C:\\held";
+  if (!copy_folder(std::wstring(package.begin(), package.end()), folder)) {
+    std::printf("FAILED: cannot copy %s to %s: error %lu\n", package.c_str(), utf8_of(folder).c_str(),
+                GetLastError());
+    return 1;
+  }
+  const std::wstring font = folder + L"\\data\\" + wide_of(font_file);
+  const HANDLE held = CreateFileW(font.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    std::printf("FAILED: cannot hold %s open: error %lu\n", utf8_of(font).c_str(), GetLastError());
+    return 1;
+  }
+  const std::string line =
+      utf8_of(L"main_windows: cannot open font " + font + L": " + system_message(ERROR_SHARING_VIOLATION));
+  const int failed = captured_fails(ansi(folder + L"\\main_windows.exe"), line);
+  CloseHandle(held);
+  return failed;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -469,9 +581,23 @@ int main(int argc, char *argv[]) {
   if (mode == "from-elsewhere-runs" && argc == 3) {
     return from_elsewhere_runs(argv[2]);
   }
+  if (mode == "console-shows-its-folder" && argc == 3) {
+    return console_shows_its_folder(argv[2]);
+  }
+  if (mode == "alone-in-temp-fails" && argc == 4) {
+    return alone_in_temp_fails(argv[2], argv[3]);
+  }
+  if (mode == "semicolon-folder-runs" && argc == 3) {
+    return semicolon_folder_runs(argv[2]);
+  }
+  if (mode == "held-font-fails" && argc == 3) {
+    return held_font_fails(argv[2]);
+  }
   std::printf(
       "usage: launch double-click-fails|double-click-runs|from-console-fails|captured-fails PROGRAM "
       "[LINE]\n"
-      "       launch from-elsewhere-runs PACKAGE\n");
+      "       launch from-elsewhere-runs|console-shows-its-folder|semicolon-folder-runs|held-font-fails "
+      "PACKAGE\n"
+      "       launch alone-in-temp-fails PACKAGE LINE\n");
   return 2;
 }
