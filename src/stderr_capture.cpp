@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -38,13 +39,29 @@ constexpr char end_mark = '\0';
 
 Catch active;
 
-// The one place where the platforms differ: the pipe is made with Windows'
-// own call there, in binary so that no line end is changed on the way.
+// The one place where the platforms differ. The pipe's ends and the copy of
+// stderr are the program's own: a process that a library starts must not
+// inherit them, or it would keep the pipe, and the program's stderr, open for
+// its whole life (stderr itself it still inherits). Windows' pipe is binary,
+// so that no line end is changed on the way.
 bool make_pipe(int ends[2]) {
 #ifdef _WIN32
-  return _pipe(ends, static_cast<unsigned>(kept_bytes), _O_BINARY) == 0;
+  return _pipe(ends, static_cast<unsigned>(kept_bytes), _O_BINARY | _O_NOINHERIT) == 0;
 #else
-  return pipe(ends) == 0;
+  if (pipe(ends) != 0) {
+    return false;
+  }
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+  return true;
+#endif
+}
+
+int copy_of_stderr() {
+#ifdef _WIN32
+  return dup(STDERR_FILENO);
+#else
+  return fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
 #endif
 }
 
@@ -52,6 +69,10 @@ int drain_pipe(void * /*unused*/) {
   char buffer[1024];
   for (;;) {
     const auto n = read(active.from_pipe, buffer, sizeof buffer);
+    // A signal may land on this thread; SDL's handlers do not restart reads.
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
     if (n <= 0) {
       return 0;
     }
@@ -95,7 +116,7 @@ void catch_stderr() {
   if (!make_pipe(ends)) {
     return;
   }
-  active.saved_stderr = dup(STDERR_FILENO);
+  active.saved_stderr = copy_of_stderr();
   active.from_pipe = ends[0];
   active.to_pipe = ends[1];
   if (active.saved_stderr >= 0 && dup2(ends[1], STDERR_FILENO) >= 0) {

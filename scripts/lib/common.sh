@@ -3,6 +3,7 @@
 #
 #   . scripts/lib/common.sh
 #   mw_sudo COMMAND...       # as root, through sudo when not root already
+#   mw_apt ARGUMENT...       # apt-get as root, one call of the project's at a time
 #   mw_result_on_fd3         # stdout is the result alone: all else to stderr
 #   mw_gcc_target TARGET     # builds TARGET of the gcc test build, configured once
 #   mw_as_root "$@"          # runs the script again through sudo, unless root
@@ -20,6 +21,14 @@ export CTEST_PARALLEL_LEVEL=$MW_JOBS
 
 mw_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# apt-get install waits for dpkg's lock, but apt-get update gives up at once
+# on the package lists' lock: the project's scripts, which CI runs side by
+# side, wait for each other's apt calls first.
+mw_apt() {
+  mw_sudo env DEBIAN_FRONTEND=noninteractive flock --timeout 1800 /tmp/main_windows-apt.lock \
+    apt-get -q -o DPkg::Lock::Timeout=600 "$@"
 }
 
 # For a script whose output is a result (a path): from here on everything it
@@ -48,7 +57,7 @@ mw_gcc_target() {
 mw_as_root() {
   [ "$(id -u)" -eq 0 ] && return 0
   echo "$(basename "$0"): needs root for its Debian roots (chroot, mounts); asking sudo" >&2
-  exec sudo --preserve-env=MW_JOBS "$0" "$@"
+  exec sudo --preserve-env=MW_JOBS,MW_RELEASE,DEB_BUILD_OPTIONS "$0" "$@"
 }
 
 mw_give_back() {

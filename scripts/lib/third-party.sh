@@ -40,7 +40,8 @@ mw_installed_sources() {
 mw_enable_deb_src() {
   local twin=/etc/apt/sources.list.d/main_windows-deb-src.sources
   local entries
-  entries=$(mw_release_entries deb-src)
+  # The machine's own release, whatever release a package is built for.
+  entries=$(MW_RELEASE='' mw_release_entries deb-src)
   [ -n "$entries" ] || return 0
   # Done once the twins are there and apt has read them: an update that
   # failed or was stopped after the twins were written is made again.
@@ -49,7 +50,7 @@ mw_enable_deb_src() {
   fi
   echo "third-party: adding the source twins of the configured package entries" >&2
   printf '%s\n' "$entries" | mw_sudo tee "$twin" >/dev/null
-  mw_sudo apt-get -q -o DPkg::Lock::Timeout=600 update >&2
+  mw_apt update >&2
 }
 
 # The version built in place of the installed VERSION of SOURCE, when the
