@@ -35,7 +35,9 @@ bool frame_ready(benchmark::State &state) {
   static const SoftwareFrame frame(true);
   static const std::string error = frame.ready() ? "" : std::string("software frame: ") + SDL_GetError();
   if (!error.empty()) {
-    state.SkipWithError(error.c_str());
+    // Google Benchmark 1.7 (Debian 12) takes only a C string here; 1.8 and
+    // later take the std::string too.
+    state.SkipWithError(error.c_str());  // NOLINT(readability-redundant-string-cstr)
     return false;
   }
   return true;

@@ -637,7 +637,9 @@ struct FailureCase {
   const char *what;
   void (*lay_out)(Folder &);
   std::string said;
-  Environment env = {};
+  // Not redundant: the cases that leave it out would otherwise be missing an
+  // initializer, which g++'s -Wmissing-field-initializers reports.
+  Environment env = {};  // NOLINT(readability-redundant-member-init)
   void (*before)() = nullptr;
   // This build's alone: Windows has no FIFOs (Wine shows one as no file at
   // all) and its SDL loads no libGL.

@@ -7,8 +7,12 @@
 #   . scripts/lib/third-party.sh
 #   mw_fetch_sources            # unpacks the four source packages, once
 #   mw_source_dir libsdl2       # where one of them is
-#   mw_sources_key              # the four versions, for a cache key
+#   mw_sources_key              # the four versions built, for a cache key
 #   mw_cached_prefix NAME KEY BUILD_FUNCTION
+#
+# An archive may list a version's source and not serve its files (Debian 13's
+# freetype 2.13.3+dfsg-1+deb13u2 here). Then the newest source of the same
+# upstream version that it does serve is built instead, and every run says so.
 
 # shellcheck source=scripts/lib/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -49,6 +53,44 @@ mw_enable_deb_src() {
   mw_apt update >&2
 }
 
+# The version built in place of the installed VERSION of SOURCE, when the
+# archive did not serve that one's source, is kept in this file.
+mw_instead_file() {
+  echo "$MW_CACHE/sources/$1-$2.instead"
+}
+
+# "SOURCE VERSION" of each source package as it is built: the installed
+# version, or the one fetched in its place.
+mw_built_sources() {
+  local source version instead
+  while read -r source version; do
+    instead=$(mw_instead_file "$source" "$version")
+    if [ -f "$instead" ]; then
+      echo "$source $(cat "$instead")"
+    else
+      echo "$source $version"
+    fi
+  done < <(mw_installed_sources)
+}
+
+# The versions of SOURCE the archive lists with the same upstream version as
+# VERSION (epoch included), other than VERSION itself, newest first.
+mw_same_upstream_versions() {
+  local source=$1 version=$2 candidate i j
+  local -a found=()
+  while read -r candidate; do
+    [ "$candidate" != "$version" ] && [ "${candidate%-*}" = "${version%-*}" ] && found+=("$candidate")
+  done < <(apt-cache showsrc --only-source "$source" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
+  for ((i = 0; i < ${#found[@]}; i++)); do
+    for ((j = i + 1; j < ${#found[@]}; j++)); do
+      if dpkg --compare-versions "${found[j]}" gt "${found[i]}"; then
+        candidate=${found[i]} found[i]=${found[j]} found[j]=$candidate
+      fi
+    done
+  done
+  [ ${#found[@]} -eq 0 ] || printf '%s\n' "${found[@]}"
+}
+
 # Unpacks the source packages of the installed versions under the cache, each
 # once. Each one's folder moves into place whole or not at all, so a fetch
 # that stops halfway leaves nothing that a later one would take for done.
@@ -59,37 +101,66 @@ mw_fetch_sources() (
   flock "$lock"
   wanted=()
   while read -r source version; do
-    [ -d "$MW_CACHE/sources/$source-$version" ] || wanted+=("$source=$version")
+    instead=$(mw_instead_file "$source" "$version")
+    built=$version
+    [ ! -f "$instead" ] || built=$(cat "$instead")
+    [ -d "$MW_CACHE/sources/$source-$built" ] || wanted+=("$source=$version")
   done < <(mw_installed_sources)
-  [ ${#wanted[@]} -eq 0 ] && exit 0
-  mw_enable_deb_src
-  # Fetched where apt's own unprivileged user may write, when it can reach
-  # the folder at all, then copied in; otherwise apt fetches as root.
-  fetch=$(mktemp -d)
-  trap 'rm -rf "$fetch"' EXIT
-  if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then
-    chown _apt "$fetch"
-    runuser -u _apt -- test -w "$fetch" 2>/dev/null || chown root "$fetch"
+  if [ ${#wanted[@]} -gt 0 ]; then
+    mw_enable_deb_src
+    # Fetched where apt's own unprivileged user may write, when it can reach
+    # the folder at all, then copied in; otherwise apt fetches as root.
+    fetch=$(mktemp -d)
+    trap 'rm -rf "$fetch"' EXIT
+    if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then
+      chown _apt "$fetch"
+      runuser -u _apt -- test -w "$fetch" 2>/dev/null || chown root "$fetch"
+    fi
+    echo "third-party: fetching the sources of ${wanted[*]}" >&2
+    for entry in "${wanted[@]}"; do
+      source=${entry%%=*}
+      version=${entry#*=}
+      fetched=
+      # shellcheck disable=SC2046  # versions are single words
+      for candidate in "$version" $(mw_same_upstream_versions "$source" "$version"); do
+        upstream=${candidate#*:}
+        upstream=${upstream%-*}
+        rm -rf "${fetch:?}/$source-$upstream"
+        if (cd "$fetch" && apt-get -q source --only-source "$source=$candidate" >&2); then
+          fetched=$candidate
+          break
+        fi
+      done
+      if [ -z "$fetched" ]; then
+        echo "third-party: apt cannot fetch the source of $source $version, the installed version, nor of" >&2
+        echo "third-party: another of its upstream version; bring the installed packages up to date" >&2
+        echo "third-party: (apt-get upgrade) and try again" >&2
+        exit 1
+      fi
+      part=$MW_CACHE/sources/.part-$source
+      rm -rf "$part"
+      cp -a "$fetch/$source-$upstream" "$part"
+      rm -rf "$MW_CACHE/sources/$source-$fetched"
+      mv "$part" "$MW_CACHE/sources/$source-$fetched"
+      instead=$(mw_instead_file "$source" "$version")
+      if [ "$fetched" = "$version" ]; then
+        rm -f "$instead"
+      else
+        echo "$fetched" >"$instead.part"
+        mv "$instead.part" "$instead"
+      fi
+    done
   fi
-  echo "third-party: fetching the sources of ${wanted[*]}" >&2
-  if ! (cd "$fetch" && apt-get -q source --only-source "${wanted[@]}" >&2); then
-    echo "third-party: apt cannot fetch the sources of the installed versions; bring the" >&2
-    echo "third-party: installed packages up to date (apt-get upgrade) and try again" >&2
-    exit 1
-  fi
-  for entry in "${wanted[@]}"; do
-    source=${entry%%=*}
-    version=${entry#*=}
-    upstream=${version#*:}
-    upstream=${upstream%-*}
-    part=$MW_CACHE/sources/.part-$source
-    rm -rf "$part"
-    cp -a "$fetch/$source-$upstream" "$part"
-    mv "$part" "$MW_CACHE/sources/$source-$version"
-  done
+  # Said on every run, not only the one that fetched it.
+  while read -r source version; do
+    instead=$(mw_instead_file "$source" "$version")
+    if [ -f "$instead" ]; then
+      echo "third-party: building $source $(cat "$instead") in place of the installed $version, whose source the archive does not serve" >&2
+    fi
+  done < <(mw_installed_sources)
 )
 
-# The unpacked source folder of the installed version of PACKAGE.
+# The unpacked source folder of PACKAGE, as it is built.
 mw_source_dir() {
   local source version
   while read -r source version; do
@@ -97,13 +168,13 @@ mw_source_dir() {
       echo "$MW_CACHE/sources/$source-$version"
       return 0
     fi
-  done < <(mw_installed_sources)
+  done < <(mw_built_sources)
   return 1
 }
 
-# The versions of the four source packages, as one word.
+# The versions of the four source packages built, as one word.
 mw_sources_key() {
-  mw_installed_sources | tr ' ' '-' | paste -sd_
+  mw_built_sources | tr ' ' '-' | paste -sd_
 }
 
 # Prints the prefix NAME built for KEY, building it first with BUILD_FUNCTION
