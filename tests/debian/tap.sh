@@ -16,7 +16,8 @@ tap_ok() {
 tap_not_ok() {
   TAP_COUNT=$((TAP_COUNT + 1))
   echo "not ok $TAP_COUNT - $1"
-  [ -z "${2:-}" ] || printf '%s\n' "$2" | head -n 40 | sed 's/^/# /'
+  # sed alone: head would end the pipe early, and pipefail the whole file.
+  [ -z "${2:-}" ] || printf '%s\n' "$2" | sed -n '1,40s/^/# /p'
 }
 
 tap_check() {
