@@ -15,14 +15,6 @@
 #include <io.h>
 #include <windows.h>
 
-namespace {
-
-constexpr const char *null_device = "NUL";
-// Beside a program in C:\bin, C:\share could be anyone's.
-constexpr bool looks_in_install_trees = false;
-constexpr bool looks_beside_program = true;
-using FileStatus = struct _stat64;
-
 std::wstring wide_of(const std::string &utf8) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
@@ -30,6 +22,14 @@ std::wstring wide_of(const std::string &utf8) {
   wide.pop_back();
   return wide;
 }
+
+namespace {
+
+constexpr const char *null_device = "NUL";
+// Beside a program in C:\bin, C:\share could be anyone's.
+constexpr bool looks_in_install_trees = false;
+constexpr bool looks_beside_program = true;
+using FileStatus = struct _stat64;
 
 // Windows' narrow file functions read a path in the ANSI code page, not as
 // UTF-8, and refuse one past MAX_PATH characters unless it is a full path

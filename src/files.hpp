@@ -15,6 +15,12 @@ constexpr char path_separator = '\\';
 constexpr char path_separator = '/';
 #endif
 
+#ifdef _WIN32
+// A UTF-8 text, the program's own or the libraries', as the wide characters
+// that Windows' own functions take.
+std::wstring wide_of(const std::string &utf8);
+#endif
+
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.
 void open_standard_streams();

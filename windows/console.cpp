@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "files.hpp"
+
 namespace {
 
 // Whether stderr went to the console that was let go, and so reaches no one.
@@ -21,18 +23,9 @@ bool failures_in_a_box = false;
 // window stands beside it.
 std::string failure;
 
-// The libraries' reasons are UTF-8; Windows shows wide characters.
-std::wstring wide(const std::string &utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), size);
-  text.pop_back();
-  return text;
-}
-
 // MessageBoxW, not SDL_ShowSimpleMessageBox: under the manifest's Common
 // Controls 6, SDL shows a task dialog, not the message box users know.
-void show_box() { MessageBoxW(nullptr, wide(failure).c_str(), L"main_windows", MB_OK | MB_ICONERROR); }
+void show_box() { MessageBoxW(nullptr, wide_of(failure).c_str(), L"main_windows", MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
@@ -54,7 +47,7 @@ void write_failure(const std::string &line) {
   DWORD mode = 0;
   if (GetConsoleMode(console, &mode) != FALSE) {
     // CR LF, as the C library's text mode ends the line written elsewhere.
-    const std::wstring text = wide(line) + L"\r\n";
+    const std::wstring text = wide_of(line) + L"\r\n";
     DWORD written = 0;
     if (WriteConsoleW(console, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE) {
       return;
