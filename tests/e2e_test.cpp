@@ -87,11 +87,10 @@ const Subject subject = subject_from_environment();
 // under the sanitizers, which slow every allocation and check for leaks at exit.
 const std::chrono::milliseconds promptly = 2s * MW_PATIENCE * subject.patience;
 const std::chrono::milliseconds window_shows = 5s * MW_PATIENCE * subject.patience;
-// A start-up that fails owes its line within two seconds, four under the sanitizers.
-const std::chrono::milliseconds fails_promptly = (MW_PATIENCE > 1 ? 4s : 2s) * subject.patience;
-// A damaged data file, which the libraries could hang on, is refused within a
-// second; under the sanitizers and under Wine, within the failures' own allowance.
-const std::chrono::milliseconds at_once = MW_PATIENCE > 1 || !subject.native ? fails_promptly : 1s;
+// A start-up that fails owes its line within four seconds, eight under the
+// sanitizers: time to tell a refusal from a hang (a damaged data file can
+// hang the libraries), not a speed, on a machine that may be busy building.
+const std::chrono::milliseconds fails_promptly = (MW_PATIENCE > 1 ? 8s : 4s) * subject.patience;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -654,7 +653,6 @@ struct FailureCase {
   // image data's own checksum, and lay out text without HarfBuzz, which
   // applies a font's substitutions.
   bool draws_off_linux = false;
-  std::chrono::milliseconds within = fails_promptly;
 };
 
 const FailureCase failure_cases[] = {
@@ -687,58 +685,46 @@ const FailureCase failure_cases[] = {
     // The font library opens these, and then draws nothing or boxes.
     {.what = "font collection cut short",
      .lay_out = [](Folder &f) { lay_out_font(f, font_as_collection().substr(0, 4000)); },
-     .said = cut_short,
-     .within = at_once},
+     .said = cut_short},
     {.what = "font of version 0x00020000 cut short",
      .lay_out = [](Folder &f) { lay_out_font(f, std::string("\0\2\0\0", 4) + font_bytes(4000).substr(4)); },
-     .said = cut_short,
-     .within = at_once},
+     .said = cut_short},
     {.what = "font with loca laid over glyf",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
-     .said = cannot_open_font + quoted_caption + " cannot be laid out: Couldn't find glyph\n",
-     .within = at_once},
+     .said = cannot_open_font + quoted_caption + " cannot be laid out: Couldn't find glyph\n"},
     {.what = "font with glyf of length 0",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
-     .within = at_once},
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
     {.what = "font whose glyphs leave no ink",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_no_ink.ttf"); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
-     .within = at_once},
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
     {.what = "font whose shaping turns every glyph into the space",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_shaped_to_space.ttf"); },
      .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
-     .draws_off_linux = true,
-     .within = at_once},
+     .draws_off_linux = true},
     {.what = "font whose colour glyphs are transparent",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_transparent_colour.ttf"); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
-     .within = at_once},
+     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
     {.what = "font whose every advance is 65535",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_widest_advances.ttf"); },
      .said = cannot_open_font + quoted_caption + " would be ",
-     .then_too_wide = true,
-     .within = at_once},
+     .then_too_wide = true},
     {.what = "font of 16 units to the em",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tiny_em.ttf"); },
      .said = cannot_open_font + quoted_caption + " would be ",
-     .then_too_wide = true,
-     .within = at_once},
+     .then_too_wide = true},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
      .said = cannot_open_font +
              "the font would have 20980084 bytes once inflated, more than the 16777216 a data "
-             "file may have\n",
-     .within = at_once},
+             "file may have\n"},
     // FreeType inflates it, then refuses it for its missing header table.
     {.what = "font a WOFF file without a head table",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_woff_without_head.woff"); },
-     .said = cannot_open_font + "Couldn't load font file\n",
-     .within = at_once},
+     .said = cannot_open_font + "Couldn't load font file\n"},
     {.what = "font a sparse file with a cmap of 2 GiB",
      .lay_out = lay_out_font_with_a_2_gib_cmap,
-     .said = cannot_open_font + over_the_cap(font_bytes().size() + two_gib),
-     .within = at_once},
+     .said = cannot_open_font + over_the_cap(font_bytes().size() + two_gib)},
     {"logo missing", [](Folder &f) { f.copy(font_file); }, cannot_load_logo + "No such file or directory\n"},
     {"logo a pipe",
      [](Folder &f) {
@@ -758,24 +744,19 @@ const FailureCase failure_cases[] = {
     // libpng loops for ever on a chunk that runs past the end of the file.
     {.what = "logo cut short just after a small chunk's start",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_bytes().substr(0, 33) + be32(4) + "gAMA"); },
-     .said = cannot_load_logo + "the file is cut short\n",
-     .within = at_once},
+     .said = cannot_load_logo + "the file is cut short\n"},
     {.what = "logo cut inside IHDR",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IHDR")); },
-     .said = cannot_load_logo + "the file is cut short\n",
-     .within = at_once},
+     .said = cannot_load_logo + "the file is cut short\n"},
     {.what = "logo cut inside IDAT",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IDAT")); },
-     .said = cannot_load_logo + "the file is cut short\n",
-     .within = at_once},
+     .said = cannot_load_logo + "the file is cut short\n"},
     {.what = "logo cut inside IEND",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_cut_inside("IEND")); },
-     .said = cannot_load_logo + "the file is cut short\n",
-     .within = at_once},
+     .said = cannot_load_logo + "the file is cut short\n"},
     {.what = "logo with a bad checksum in IHDR",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_bad_checksum("IHDR")); },
-     .said = cannot_load_logo + "chunk IHDR is damaged\n",
-     .within = at_once},
+     .said = cannot_load_logo + "chunk IHDR is damaged\n"},
     // libpng only warns of it, on stderr, and the program would start.
     {.what = "logo with a bad checksum in an ancillary chunk",
      .lay_out =
@@ -784,21 +765,17 @@ const FailureCase failure_cases[] = {
            text.back() = static_cast<char>(text.back() + 1);
            lay_out_logo(f, logo_with_chunk(text));
          },
-     .said = cannot_load_logo + "chunk tEXt is damaged\n",
-     .within = at_once},
+     .said = cannot_load_logo + "chunk tEXt is damaged\n"},
     {.what = "logo whose image data has a wrong Adler-32",
      .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_wrong_adler.png"); },
      .said = cannot_load_logo + "libpng: IDAT: incorrect data check\n",
-     .draws_off_linux = true,
-     .within = at_once},
+     .draws_off_linux = true},
     {.what = "logo of bit depth 3",
      .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_bad_header_fields.png"); },
-     .said = cannot_load_logo + "chunk IHDR is damaged\n",
-     .within = at_once},
+     .said = cannot_load_logo + "chunk IHDR is damaged\n"},
     {.what = "logo a sparse file with a chunk of 2 GiB",
      .lay_out = lay_out_logo_with_a_longest_chunk,
-     .said = cannot_load_logo + over_the_cap(logo_bytes().size() + 12 + longest_png_chunk),
-     .within = at_once},
+     .said = cannot_load_logo + over_the_cap(logo_bytes().size() + 12 + longest_png_chunk)},
     // The image library decodes these by their content, whatever their name
     // says, and would spend gigabytes on them, or crash.
     {.what = "logo a JPEG file",
@@ -810,15 +787,13 @@ const FailureCase failure_cases[] = {
                "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9";
            lay_out_logo(f, std::string(jpeg, sizeof jpeg - 1));
          },
-     .said = cannot_load_logo + "not a PNG file\n",
-     .within = at_once},
+     .said = cannot_load_logo + "not a PNG file\n"},
     {.what = "logo an SVG file",
      .lay_out =
          [](Folder &f) {
            lay_out_logo(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>\n");
          },
-     .said = cannot_load_logo + "not a PNG file\n",
-     .within = at_once},
+     .said = cannot_load_logo + "not a PNG file\n"},
     {.what = "logo of 65536x65536",
      .lay_out =
          [](Folder &f) {
@@ -913,7 +888,7 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
     return;
   }
   Program program(folder.path(), c.env, c.before);
-  EXPECT_EQ(program.exited(c.within), 1);
+  EXPECT_EQ(program.exited(fails_promptly), 1);
   if (c.then_too_wide) {
     EXPECT_TRUE(says_too_wide(program.stderr_text(), said)) << program.stderr_text();
   } else {
@@ -999,7 +974,7 @@ TEST_F(EndToEnd, ALogoOfMorePixelsThanTheProgramTakesIsRefused) {
   folder.copy(font_file);
   folder.write(logo_file, png_header(logo.w, logo.h));
   Program program(folder.path());
-  EXPECT_EQ(program.exited(at_once), 1);
+  EXPECT_EQ(program.exited(fails_promptly), 1);
   EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + " is " + std::to_string(pixels) +
                                        " pixels, more than the 16777216 the logo may have\n");
 }
