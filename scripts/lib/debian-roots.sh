@@ -102,10 +102,18 @@ mw_debian_source() {
   epoch=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Timestamp)
   [ -z "$suffix" ] || epoch=$((epoch + 1))
   tree=$dir/main-windows-$version
+  # The tree as git would commit it, with or without git: what .gitignore
+  # names (builds, the tests' and the worker's node_modules) stays out.
+  local excludes=(--exclude=./.git) pattern
+  while read -r pattern; do
+    if [ -z "$pattern" ] || [[ $pattern == '#'* ]]; then continue; fi
+    pattern=${pattern%/}
+    [[ $pattern != /* ]] || pattern=.$pattern
+    excludes+=("--exclude=$pattern")
+  done <"$project/.gitignore"
   rm -rf "$dir"
   mkdir -p "$tree"
-  tar -C "$project" --exclude='./build*' --exclude=./.git --exclude=./tests/web/node_modules -cf - . |
-    tar -C "$tree" -xf -
+  tar -C "$project" "${excludes[@]}" -cf - . | tar -C "$tree" -xf -
   if [ -n "$suffix" ]; then
     {
       printf 'main-windows (%s) %s; urgency=medium\n\n' "$version" "$(mw_release)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What is inside each package, checked where Debian's tools do not:
-# lintian at its most pedantic, the desktop entry, the manual page at 80
-# columns, the icons' sizes, and the libGL that SDL loads at run time.
+# What is inside each package, checked where Debian's tools do not: the
+# source package's files against git's, lintian at its most pedantic, the
+# desktop entry, the manual page at 80 columns, the icons' sizes, and the
+# libGL that SDL loads at run time.
 #   prove --exec bash tests/debian/files.t :: DEB...   (-dbgsym packages passed over: lintian saw them in the build)
 # lintian is the package's own release's, run by sbuild in its root on the
 # build (amd64's with the source package); what it said is in sbuild's log,
@@ -38,6 +39,21 @@ icons_sized() {
   done
   return "$status"
 }
+
+# The source package holds the files git tracks, and nothing a build or a
+# test left in the tree (builds, node_modules); git's own files dpkg-source
+# leaves out.
+source_is_the_tree() {
+  diff <(git ls-files | grep -Ev '(^|/)\.git(ignore|attributes|modules)$' | sort) \
+    <(tar -tf "$1" | grep -v '/$' | cut -d/ -f2- | sort)
+}
+
+source=$(ls "$(dirname "$(dirname "$1")")"/source/*.tar.xz)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  tap_check "$(basename "$source"): the files git tracks, and nothing else" source_is_the_tree "$source"
+else
+  tap_skip "$(basename "$source"): the files git tracks" "the tree is no git checkout"
+fi
 
 for deb in "$@"; do
   case $(basename "$deb") in main-windows-dbgsym_*) continue ;; esac
