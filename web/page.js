@@ -199,6 +199,8 @@ var Module = {
 
 // A script that cannot be had, and a data file that cannot be fetched,
 // end in errors nobody catches; so do the program's own once it runs.
+// Newer Emscriptens fetch the data file with a promise that nothing awaits,
+// so its failure comes as a rejection nobody handles.
 window.addEventListener('error', function (event) {
   if (event.target instanceof HTMLScriptElement) {
     couldNotStart(whichFile([event.target.getAttribute('src')], 'cannot load ' + event.target.src));
@@ -206,6 +208,9 @@ window.addEventListener('error', function (event) {
     failed(event.message);
   }
 }, true);
+window.addEventListener('unhandledrejection', function (event) {
+  failed(event.reason instanceof Error ? event.reason.message : String(event.reason));
+});
 
 // SDL does not come back from a lost context: its frames go on, unseen,
 // until the page is loaded anew.
