@@ -21,15 +21,24 @@ BASE = os.environ["MW_WEB_URL"]
 OUT = os.environ["MW_WEB_OUT"]
 CHECK_FRAME = os.environ["MW_CHECK_FRAME"]
 START_S = 30
+DRIVER = "/usr/bin/WebKitWebDriver"
 SIZE = tuple(json.loads(subprocess.run([CHECK_FRAME, "--look"], capture_output=True, text=True, check=True,
                                        timeout=30).stdout)[key] for key in ("window_width", "window_height"))
+
+
+def driver_path():
+    """Debian 12's Selenium (4.8) takes the driver's path as executable_path,
+    13's (4.31) only in a Service."""
+    if hasattr(webdriver, "WebKitGTKService"):
+        return {"service": webdriver.WebKitGTKService(executable_path=DRIVER)}
+    return {"executable_path": DRIVER}
 
 
 def open_browser():
     options = webdriver.WebKitGTKOptions()
     options.binary_location = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")[0]
     options.add_argument("--automation")
-    driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+    driver = webdriver.WebKitGTK(options=options, **driver_path())
     try:
         # A window in which the page shows the program at its own size: blown
         # up, WebKit smooths a WebGL canvas whatever its image-rendering says.
