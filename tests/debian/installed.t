@@ -51,12 +51,13 @@ check_in_fresh_root() {
   while read -r option; do
     [ -z "$option" ] || aptopts+=(--aptopt="$option")
   done <<<"$(mw_release_aptopts)"
+  # qemu is copied in as a file: on Debian 13 qemu-aarch64-static is a link.
   # shellcheck disable=SC2016  # $1 is the hook's own argument, the root
   timeout 1200 mmdebstrap --mode=unshare --variant=minbase --architectures="$arches" "${aptopts[@]}" \
     --customize-hook="copy-in $work/$(basename "$deb") /tmp" \
     --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash user' \
-    --customize-hook='copy-in /usr/bin/qemu-aarch64-static /usr/local/bin' \
+    --customize-hook='cp -L /usr/bin/qemu-aarch64-static "$1/usr/local/bin/"' \
     --customize-hook="TAP_COUNT=$TAP_COUNT DISPLAY=$DISPLAY bash $(pwd)/tests/debian/installed.t --in-root \"\$1\" $arch 3>$work/$arch.tap" \
     "$(mw_release)" /dev/null "$work/host.sources" >"$out/$arch.mmdebstrap.log" 2>&1
 }
