@@ -60,13 +60,27 @@ function cacheOf(worker) {
 // The cache of each page that this worker gives another build than its own.
 const buildOf = new Map();
 
+// The page that a navigation puts a new one in place of (a reload, or
+// another address in the same tab), if any. Neither Chromium nor Firefox
+// sets replacesClientId; Chromium gives that page as the navigation's
+// clientId, and a new tab or window gets none. Firefox gives neither, and
+// then the page with the focus is taken for it: a reload comes from the page
+// the user is on, and a new tab or window takes the focus from the page it
+// opens beside. Wrong either way, this only keeps the build in use.
+function replacedPage(event, pages) {
+  const named = event.replacesClientId || event.clientId;
+  return named || pages.find((page) => page.focused)?.id;
+}
+
 // A new build, installed whole, waits while pages of the one before are
 // open. A page that opens or reloads when no other one is open comes from
 // it, and so do all its files; the new build goes live when this worker has
-// nothing left to do.
+// nothing left to do. The page that the navigation replaces does not count,
+// nor the one it makes, which Firefox lists for a window that a page opens.
 async function pageOfNewBuild(event, waiting) {
   const pages = await self.clients.matchAll({ type: 'window' });
-  if (pages.length > 1) return undefined;
+  const replaced = replacedPage(event, pages);
+  if (pages.some((page) => page.id !== replaced && page.id !== event.resultingClientId)) return undefined;
   const cache = await cacheOf(waiting);
   const page = await (await caches.open(cache)).match(new URL('index.html', self.registration.scope), { ignoreSearch: true });
   if (!page) return undefined;

@@ -422,15 +422,43 @@ function throttled(preset) {
 
 const B = () => path.join(SITE, 'build-B');
 const WASM = ['main_windows.wasm'];
+
+// How the open after the check comes: the page reloads, or a second page
+// opens beside it, which must not take the new build from under the first.
+const RELOAD = async (page) => {
+  await page.reload({ timeout: SLOW_MS });
+  return page;
+};
+const BESIDE = async (page) => {
+  const second = await page.browserContext().newPage();
+  await second.evaluateOnNewDocument(recordWasmBuild);
+  await second.goto(page.url(), { timeout: SLOW_MS });
+  return second;
+};
+
+// After an open that ran the kept build, what brings the new one: the server
+// whole again, or the first page closed and the second reloaded.
+const SERVER_WHOLE = async ({ opened, proxy, wasm, folder }) => {
+  proxy.spoil(wasm, undefined);
+  await upload(B(), folder);
+  assert.equal(await checkedBuild(opened), 'installed', 'the check once the server is whole');
+  await opened.reload({ timeout: SLOW_MS });
+};
+const FIRST_CLOSED = async ({ page, opened }) => {
+  await page.close();
+  await opened.reload({ timeout: SLOW_MS });
+};
+
 // [what; the network; how the upload of B goes; the wasm spoilt on its way;
-//  the build the page runs after the check that follows]
+//  what the check that follows makes of B; how the next open comes, and the
+//  build it runs; then, after the kept build, what brings B]
 const UPDATES = [
-  ['a whole deploy', undefined, (to) => upload(B(), to), undefined, 'B'],
-  ['on Fast 3G, the worker throttled from the first visit', 'Fast 3G', (to) => upload(B(), to), undefined, 'B'],
-  ['on Slow 3G, the worker throttled from the first visit', 'Slow 3G', (to) => upload(B(), to), undefined, 'B'],
-  ['the wasm answered with a 500', undefined, (to) => upload(B(), to), 500, 'A'],
-  ['the wasm answered with a 403', undefined, (to) => upload(B(), to), 403, 'A'],
-  ['the connection dropped halfway through the wasm', undefined, (to) => upload(B(), to), 'drop', 'A'],
+  ['a whole deploy', undefined, (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['on Fast 3G, the worker throttled from the first visit', 'Fast 3G', (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['on Slow 3G, the worker throttled from the first visit', 'Slow 3G', (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['the wasm answered with a 500', undefined, (to) => upload(B(), to), 500, 'redundant', RELOAD, 'A', SERVER_WHOLE],
+  ['the wasm answered with a 403', undefined, (to) => upload(B(), to), 403, 'redundant', RELOAD, 'A', SERVER_WHOLE],
+  ['the connection dropped halfway through the wasm', undefined, (to) => upload(B(), to), 'drop', 'redundant', RELOAD, 'A', SERVER_WHOLE],
   [
     'the wasm cut short on the server',
     undefined,
@@ -442,21 +470,28 @@ const UPDATES = [
       await fs.writeFile(path.join(to, WASM[0]), wasm.subarray(0, wasm.length / 2));
     },
     undefined,
+    'redundant',
+    RELOAD,
     'A',
+    SERVER_WHOLE,
   ],
   [
     "half an upload: the new worker, page and script, the old wasm",
     undefined,
     (to) => upload(B(), to, ['sw.js', 'index.html', 'main_windows.js']),
     undefined,
+    'redundant',
+    RELOAD,
     'A',
+    SERVER_WHOLE,
   ],
+  ['a second page opened beside the open one', undefined, (to) => upload(B(), to), undefined, 'installed', BESIDE, 'A', FIRST_CLOSED],
 ];
 
-test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 600_000 }, async (t) => {
+test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 660_000 }, async (t) => {
   const proxy = await startProxy(BASE);
   try {
-    for (const [at, [what, network, deploy, spoil, taken]] of UPDATES.entries()) {
+    for (const [at, [what, network, deploy, spoil, found, open, taken, bringB]] of UPDATES.entries()) {
       await t.test(what, async () => {
         const name = `update-${at}`;
         const folder = path.join(SITE, name);
@@ -479,20 +514,21 @@ test('a new build is taken whole at the open after the check for it, and the kep
           await page.reload({ timeout: SLOW_MS });
           await assertBuild(page, 'A', 'the open that finds the new build');
           const check = await checkedBuild(page);
-          assert.equal(check, taken === 'B' ? 'installed' : 'redundant', 'the check for the new build');
+          assert.equal(check, found, 'the check for the new build');
           const offered = await page.evaluate(() => !document.getElementById('update').hidden);
-          assert.equal(offered, taken === 'B', 'the page offers a new version');
-          await page.reload({ timeout: SLOW_MS });
-          await assertBuild(page, taken, 'the open after the check');
-          if (taken === 'A') {
-            // The server whole again: the new build at last.
-            proxy.spoil(wasm, undefined);
-            await upload(B(), folder);
-            assert.equal(await checkedBuild(page), 'installed', 'the check once the server is whole');
-            await page.reload({ timeout: SLOW_MS });
-            await assertBuild(page, 'B', 'the open after that');
+          assert.equal(offered, found === 'installed', 'the page offers a new version');
+          const opened = await open(page);
+          await assertBuild(opened, taken, 'the open after the check');
+          if (opened !== page) {
+            await assertBuild(page, 'A', 'the page open beside it');
+            const waits = await page.evaluate(async () => (await navigator.serviceWorker.ready).waiting !== null);
+            assert.ok(waits, 'the new build still waits, not live under the page open beside');
           }
-          await assertFrame(page, `canvas-${name}`);
+          if (bringB) {
+            await bringB({ page, opened, proxy, wasm, folder });
+            await assertBuild(opened, 'B', 'the open after that');
+          }
+          await assertFrame(opened, `canvas-${name}`);
         } finally {
           await context.close();
         }
