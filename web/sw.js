@@ -49,11 +49,15 @@ self.addEventListener('message', (event) => {
   if (event.data?.type === 'SKIP_WAITING') self.skipWaiting();
 });
 
+// Undefined if it does not say in time: a worker that never answers must not
+// hold the page up, which then comes from the kept build.
+const CACHE_ANSWER_MS = 1500;
 function cacheOf(worker) {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = (event) => resolve(event.data);
     worker.postMessage({ type: 'CACHE' }, [channel.port2]);
+    setTimeout(resolve, CACHE_ANSWER_MS);
   });
 }
 
@@ -82,6 +86,7 @@ async function pageOfNewBuild(event, waiting) {
   const replaced = replacedPage(event, pages);
   if (pages.some((page) => page.id !== replaced && page.id !== event.resultingClientId)) return undefined;
   const cache = await cacheOf(waiting);
+  if (!cache) return undefined;
   const page = await (await caches.open(cache)).match(new URL('index.html', self.registration.scope), { ignoreSearch: true });
   if (!page) return undefined;
   buildOf.set(event.resultingClientId, cache);

@@ -449,6 +449,18 @@ const FIRST_CLOSED = async ({ page, opened }) => {
   await opened.reload({ timeout: SLOW_MS });
 };
 
+// A new worker of build B that never says which cache it fills.
+async function silentWorker(to) {
+  await upload(B(), to);
+  const worker = path.join(to, 'sw.js');
+  const answer = "if (event.data?.type === 'CACHE') event.ports[0].postMessage(OWN_CACHE);";
+  const source = await fs.readFile(worker, 'utf8');
+  assert.ok(source.includes(answer), "the worker's answer to CACHE");
+  await fs.writeFile(worker, source.replace(answer, ''));
+  await fs.rm(`${worker}.br`);
+  await fs.rm(`${worker}.gz`);
+}
+
 // [what; the network; how the upload of B goes; the wasm spoilt on its way;
 //  what the check that follows makes of B; how the next open comes, and the
 //  build it runs; then, after the kept build, what brings B]
@@ -486,6 +498,8 @@ const UPDATES = [
     SERVER_WHOLE,
   ],
   ['a second page opened beside the open one', undefined, (to) => upload(B(), to), undefined, 'installed', BESIDE, 'A', FIRST_CLOSED],
+  // The open waits no longer than the worker's short wait for it.
+  ['a new worker that never says which cache is its own', undefined, silentWorker, undefined, 'installed', RELOAD, 'A'],
 ];
 
 test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 660_000 }, async (t) => {
