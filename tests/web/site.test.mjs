@@ -122,26 +122,32 @@ test('the server hands out no hidden or backup file', TEST, async (t) => {
 
 const SERVE_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
 
-// [what, the arguments]: each refused with one line and status 2.
+// [what, the arguments, what the one line says]: each refused with status 2.
 const BAD_ARGUMENTS = [
-  ['a port that is no number', ['80a']],
-  ['a port past 65535', ['65536']],
-  ['a configuration block in the port', ['8000; location / { }']],
-  ['an unknown option', ['--port', '8000']],
-  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0']],
-  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0']],
-  ['an origin with a space', ['--files-origin', 'http://a b', '0']],
-  ['no origin after the option', ['--allow-origin']],
-  ['three arguments', ['0', '.', 'more']],
+  ['a port that is no number', ['80a'], /PORT must be a number/],
+  ['a port past 65535', ['65536'], /PORT must be a number/],
+  ['a configuration block in the port', ['8000; location / { }'], /PORT must be a number/],
+  ['an unknown option', ['--port', '8000'], /unknown option '--port'/],
+  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0'], /needs an origin/],
+  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0'], /needs an origin/],
+  ['an origin with a space', ['--files-origin', 'http://a b', '0'], /needs an origin/],
+  ['no origin after the option', ['--allow-origin'], /needs an origin/],
+  ['three arguments', ['0', '.', 'more'], /too many arguments/],
+  [
+    'an IPv6 address as the origin of the files, which a Content-Security-Policy cannot name',
+    ['--files-origin', 'http://[::1]:8000', '0'],
+    /cannot be an IPv6 address.*http:\/\/localhost:8000$/,
+  ],
 ];
 
 test('serve-web refuses a bad argument with one line and status 2', TEST, async (t) => {
-  for (const [what, args] of BAD_ARGUMENTS) {
+  for (const [what, args, says] of BAD_ARGUMENTS) {
     await t.test(what, () => {
       const run = spawnSync(SERVE_WEB, args, { encoding: 'utf8', timeout: 10_000 });
       assert.equal(run.status, 2, `${run.stdout}${run.stderr}`);
       assert.equal(run.stdout, '');
       assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
+      assert.match(run.stderr.trimEnd(), says);
     });
   }
 });
