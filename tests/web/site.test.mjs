@@ -15,6 +15,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -122,35 +123,59 @@ test('the server hands out no hidden or backup file', TEST, async (t) => {
 
 const SERVE_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
 
-// [what, the arguments, what the one line says]: each refused with status 2.
+// Stands in the arguments for a port that another server listens on.
+const TAKEN = Symbol('a port another server holds');
+// [what, the arguments, the status, what its one line says]
 const BAD_ARGUMENTS = [
-  ['a port that is no number', ['80a'], /PORT must be a number/],
-  ['a port past 65535', ['65536'], /PORT must be a number/],
-  ['a configuration block in the port', ['8000; location / { }'], /PORT must be a number/],
-  ['an unknown option', ['--port', '8000'], /unknown option '--port'/],
-  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0'], /needs an origin/],
-  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0'], /needs an origin/],
-  ['an origin with a space', ['--files-origin', 'http://a b', '0'], /needs an origin/],
-  ['no origin after the option', ['--allow-origin'], /needs an origin/],
-  ['three arguments', ['0', '.', 'more'], /too many arguments/],
+  ['a port that is no number', ['80a'], 2, /PORT must be a number/],
+  ['a port past 65535', ['65536'], 2, /PORT must be a number/],
+  ['a configuration block in the port', ['8000; location / { }'], 2, /PORT must be a number/],
+  ['an unknown option', ['--port', '8000'], 2, /unknown option '--port'/],
+  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0'], 2, /needs an origin/],
+  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0'], 2, /needs an origin/],
+  ['an origin with a space', ['--files-origin', 'http://a b', '0'], 2, /needs an origin/],
+  ['no origin after the option', ['--allow-origin'], 2, /needs an origin/],
+  ['three arguments', ['0', '.', 'more'], 2, /too many arguments/],
   [
     'an IPv6 address as the origin of the files, which a Content-Security-Policy cannot name',
     ['--files-origin', 'http://[::1]:8000', '0'],
+    2,
     /cannot be an IPv6 address.*http:\/\/localhost:8000$/,
   ],
+  ['a port that another server listens on', [TAKEN], 1, /nginx did not start on 127\.0\.0\.1 port \d+: .*Address already in use/],
 ];
 
-test('serve-web refuses a bad argument with one line and status 2', TEST, async (t) => {
-  for (const [what, args, says] of BAD_ARGUMENTS) {
-    await t.test(what, () => {
-      const run = spawnSync(SERVE_WEB, args, { encoding: 'utf8', timeout: 10_000 });
-      assert.equal(run.status, 2, `${run.stdout}${run.stderr}`);
-      assert.equal(run.stdout, '');
-      assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
-      assert.match(run.stderr.trimEnd(), says);
-    });
+test('serve-web refuses a bad argument with status 2, and fails on a port it cannot have, each in one line', TEST, async (t) => {
+  const holder = net.createServer();
+  await new Promise((resolve) => holder.listen(0, '127.0.0.1', resolve));
+  try {
+    for (const [what, args, status, says] of BAD_ARGUMENTS) {
+      await t.test(what, async () => {
+        const given = args.map((arg) => (arg === TAKEN ? String(holder.address().port) : arg));
+        const run = await runToEnd(SERVE_WEB, given, 10_000);
+        assert.equal(run.status, status, `${run.stdout}${run.stderr}`);
+        assert.equal(run.stdout, '', 'nothing on stdout, no "Serving" line');
+        assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
+        assert.match(run.stderr.trimEnd(), says);
+      });
+    }
+  } finally {
+    await new Promise((resolve) => holder.close(resolve));
   }
 });
+
+// COMMAND with ARGS run to its end, stopped after MS: its status and output.
+// The event loop goes on meanwhile, for a server of the test's own.
+function runToEnd(command, args, ms) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], timeout: ms });
+    const output = { stdout: '', stderr: '' };
+    child.stdout.on('data', (text) => (output.stdout += text));
+    child.stderr.on('data', (text) => (output.stderr += text));
+    child.once('error', reject);
+    child.once('close', (status) => resolve({ status, ...output }));
+  });
+}
 
 // scripts/serve-web with ARGS, until STOP resolves; resolves to its address.
 async function serving(args, use) {
