@@ -68,12 +68,13 @@ const buildOf = new Map();
 // another address in the same tab), if any. Neither Chromium nor Firefox
 // sets replacesClientId; Chromium gives that page as the navigation's
 // clientId, and a new tab or window gets none. Firefox gives neither, and
-// then the page with the focus is taken for it: a reload comes from the page
-// the user is on, and a new tab or window takes the focus from the page it
-// opens beside. Wrong either way, this only keeps the build in use.
+// then the page with the focus, at the address asked for, is taken for it:
+// a reload comes from the page the user is on, and a new tab or window
+// takes the focus from the page it opens beside. Only a tab opened in the
+// background at the focused page's very address is taken for its reload.
 function replacedPage(event, pages) {
   const named = event.replacesClientId || event.clientId;
-  return named || pages.find((page) => page.focused)?.id;
+  return named || pages.find((page) => page.focused && page.url === event.request.url)?.id;
 }
 
 // A new build, installed whole, waits while pages of the one before are
