@@ -90,15 +90,19 @@ function failed(why) {
 // of the pixel font is as wide as the others. The stage's size comes from
 // the observer, so that fitting never makes the browser lay out the page
 // again halfway; the canvas shows only once fitted, so it never moves.
+// The program may make the canvas's backing store larger than its window
+// (frame_loop.cpp), so the window's size is taken before it runs.
 var WHOLE_AT = 0.6;
+var FRAME = { width: canvas.width, height: canvas.height };
 function fitCanvas(stage) {
   const ratio = window.devicePixelRatio || 1;
-  const largest = Math.min(stage.width / canvas.width, stage.height / canvas.height);
+  const largest = Math.min(stage.width / FRAME.width, stage.height / FRAME.height);
   const whole = Math.floor(largest * ratio);
   const scale = whole >= 1 && whole >= WHOLE_AT * largest * ratio ? whole / ratio : largest;
-  canvas.style.width = canvas.width * scale + 'px';
-  canvas.style.height = canvas.height * scale + 'px';
+  canvas.style.width = FRAME.width * scale + 'px';
+  canvas.style.height = FRAME.height * scale + 'px';
   canvas.dataset.fitted = '';
+  if (document.body.dataset.state === 'running') Module._fit_frame();
 }
 new ResizeObserver(function (entries) { fitCanvas(entries[0].contentRect); })
   .observe(document.getElementById('stage'));

@@ -49,25 +49,45 @@ self.addEventListener('message', (event) => {
   if (event.data?.type === 'SKIP_WAITING') self.skipWaiting();
 });
 
+// Undefined if it does not say in time: a worker that never answers must not
+// hold the page up, which then comes from the kept build.
+const CACHE_ANSWER_MS = 1500;
 function cacheOf(worker) {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = (event) => resolve(event.data);
     worker.postMessage({ type: 'CACHE' }, [channel.port2]);
+    setTimeout(resolve, CACHE_ANSWER_MS);
   });
 }
 
 // The cache of each page that this worker gives another build than its own.
 const buildOf = new Map();
 
+// The page that a navigation puts a new one in place of (a reload, or
+// another address in the same tab), if any. Neither Chromium nor Firefox
+// sets replacesClientId; Chromium gives that page as the navigation's
+// clientId, and a new tab or window gets none. Firefox gives neither, and
+// then the page with the focus, at the address asked for, is taken for it:
+// a reload comes from the page the user is on, and a new tab or window
+// takes the focus from the page it opens beside. Only a tab opened in the
+// background at the focused page's very address is taken for its reload.
+function replacedPage(event, pages) {
+  const named = event.replacesClientId || event.clientId;
+  return named || pages.find((page) => page.focused && page.url === event.request.url)?.id;
+}
+
 // A new build, installed whole, waits while pages of the one before are
 // open. A page that opens or reloads when no other one is open comes from
 // it, and so do all its files; the new build goes live when this worker has
-// nothing left to do.
+// nothing left to do. The page that the navigation replaces does not count,
+// nor the one it makes, which Firefox lists for a window that a page opens.
 async function pageOfNewBuild(event, waiting) {
   const pages = await self.clients.matchAll({ type: 'window' });
-  if (pages.length > 1) return undefined;
+  const replaced = replacedPage(event, pages);
+  if (pages.some((page) => page.id !== replaced && page.id !== event.resultingClientId)) return undefined;
   const cache = await cacheOf(waiting);
+  if (!cache) return undefined;
   const page = await (await caches.open(cache)).match(new URL('index.html', self.registration.scope), { ignoreSearch: true });
   if (!page) return undefined;
   buildOf.set(event.resultingClientId, cache);

@@ -6,6 +6,8 @@ import { promisify } from 'node:util';
 
 import puppeteer from 'puppeteer-core';
 
+import { LOOK } from './look.mjs';
+
 const run = promisify(execFile);
 
 // PROFILE must be a fresh folder: the test script stops whatever browser
@@ -127,7 +129,7 @@ export function animationFramesPer(page, windowMs, measureMs) {
 // RGBA pixels; the browser decodes and encodes them on a blank page of its own.
 export async function shootCanvas(browser, page, path) {
   const canvas = await page.$('canvas');
-  const size = await canvas.evaluate((element) => [element.width, element.height]);
+  const size = [LOOK.window_width, LOOK.window_height];
   const shown = Buffer.from(await canvas.screenshot()).toString('base64');
   const blank = await browser.newPage();
   try {

@@ -1,21 +1,28 @@
 // The page in Firefox (Debian's ESR, headless, over WebDriver BiDi): the frame,
-// Escape and the End button. Chromium runs these in page.test.mjs and WebKit
-// in webkit_test.py. The same variables as page.test.mjs.
+// Escape and the End button, and which build the service worker gives a
+// reload and a page opened beside another, which Firefox tells it less
+// about than Chromium does. Chromium runs these in page.test.mjs and
+// site.test.mjs, WebKit the first in webkit_test.py. The same variables as
+// site.test.mjs.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launchFirefox, openPage, shootCanvas, waitForState } from './browser.mjs';
+import { assertBuild, checkedBuild, recordWasmBuild, upload } from './builds.mjs';
 
 const BASE = process.env.MW_WEB_URL;
+const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 30_000; // Firefox draws without WebGL: a slower start
 const TEST = { timeout: 120_000 };
 
 let browser;
 before(async () => {
-  assert.ok(BASE && OUT && process.env.MW_CHECK_FRAME, 'MW_WEB_URL, MW_WEB_OUT and MW_CHECK_FRAME must be set');
+  assert.ok(BASE && SITE && OUT && process.env.MW_CHECK_FRAME,
+    'MW_WEB_URL, MW_WEB_SITE, MW_WEB_OUT and MW_CHECK_FRAME must be set');
   browser = await launchFirefox(path.join(process.env.MW_WEB_PROFILE, 'firefox'));
 });
 after(() => browser?.close());
@@ -47,6 +54,58 @@ test('in Firefox the canvas shows the reference frame, and Escape or the End but
         assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
       } finally {
         await close();
+      }
+    });
+  }
+});
+
+// How the open after the check for build B comes, and the build it runs: a
+// reload of the one page, or a second page beside it, which keeps its build
+// until the first is closed and it is reloaded.
+const OPENS = [
+  ['a reload', (page) => page.reload({ timeout: START_MS }).then(() => page), 'B'],
+  [
+    'a second page beside the open one',
+    async (page) => {
+      const second = await page.browserContext().newPage();
+      await second.evaluateOnNewDocument(recordWasmBuild);
+      await second.goto(page.url(), { timeout: START_MS });
+      return second;
+    },
+    'A',
+  ],
+];
+
+test('in Firefox a reload takes a new build, and a page opened beside an open one keeps its build', { timeout: 300_000 }, async (t) => {
+  for (const [at, [how, open, taken]] of OPENS.entries()) {
+    await t.test(how, async () => {
+      const name = `firefox-update-${at}`;
+      const folder = path.join(SITE, name);
+      await fs.cp(path.join(SITE, 'update'), folder, { recursive: true });
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(recordWasmBuild);
+        await page.goto(new URL(`${name}/`, BASE).href, { timeout: START_MS });
+        await assertBuild(page, 'A', 'the first visit');
+        await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === 'activated', {
+          timeout: START_MS,
+        });
+        await upload(path.join(SITE, 'build-B'), folder);
+        await page.reload({ timeout: START_MS });
+        await assertBuild(page, 'A', 'the open that finds the new build');
+        assert.equal(await checkedBuild(page), 'installed', 'the check for the new build');
+        const opened = await open(page);
+        await assertBuild(opened, taken, 'the open after the check');
+        if (opened !== page) {
+          const waits = await page.evaluate(async () => (await navigator.serviceWorker.ready).waiting !== null);
+          assert.ok(waits, 'the new build still waits, not live under the page open beside');
+          await page.close();
+          await opened.reload({ timeout: START_MS });
+          await assertBuild(opened, 'B', 'the second page, reloaded once the first is closed');
+        }
+      } finally {
+        await context.close();
       }
     });
   }

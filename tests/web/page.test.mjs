@@ -259,6 +259,7 @@ function presentation(page) {
       screen: { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio },
       scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
       rendering: getComputedStyle(canvas).imageRendering,
+      store: [canvas.width, canvas.height],
       end: document.getElementById('end').getBoundingClientRect().bottom,
     };
   });
@@ -279,6 +280,10 @@ function assertFits(shown, what) {
   // Crisp: each program pixel a whole block of device pixels.
   const perPixel = (box.width * screen.ratio) / LOOK.window_width;
   assert.ok(Math.abs(perPixel - Math.round(perPixel)) < 1e-3, `${what}: ${perPixel} device pixels per pixel`);
+  // Scaled by the program, not by the browser: the backing store of the
+  // WebGL canvas is its shown size in device pixels.
+  const store = [Math.round(box.width * screen.ratio), Math.round(box.height * screen.ratio)];
+  assert.deepEqual(shown.store, store, `${what}: the canvas's backing store`);
 }
 
 test('on phones, upright and turned, the canvas fills the screen without scrolling, crisp, with the same frame', TEST, async (t) => {

@@ -15,6 +15,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +23,7 @@ import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchBrowser, shootCanvas, waitForState } from './browser.mjs';
+import { SLOW_MS, assertBuild, checkedBuild, recordWasmBuild, upload } from './builds.mjs';
 import { startProxy } from './proxy.mjs';
 
 const BASE = process.env.MW_WEB_URL;
@@ -29,8 +31,6 @@ const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const START_MS = 15_000;
-// A page and its worker on Slow 3G: each file more than once over 50 kB/s.
-const SLOW_MS = 120_000;
 const TEST = { timeout: 120_000 };
 const PIXEL_7 = {
   viewport: { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
@@ -122,29 +122,59 @@ test('the server hands out no hidden or backup file', TEST, async (t) => {
 
 const SERVE_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/serve-web');
 
-// [what, the arguments]: each refused with one line and status 2.
+// Stands in the arguments for a port that another server listens on.
+const TAKEN = Symbol('a port another server holds');
+// [what, the arguments, the status, what its one line says]
 const BAD_ARGUMENTS = [
-  ['a port that is no number', ['80a']],
-  ['a port past 65535', ['65536']],
-  ['a configuration block in the port', ['8000; location / { }']],
-  ['an unknown option', ['--port', '8000']],
-  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0']],
-  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0']],
-  ['an origin with a space', ['--files-origin', 'http://a b', '0']],
-  ['no origin after the option', ['--allow-origin']],
-  ['three arguments', ['0', '.', 'more']],
+  ['a port that is no number', ['80a'], 2, /PORT must be a number/],
+  ['a port past 65535', ['65536'], 2, /PORT must be a number/],
+  ['a configuration block in the port', ['8000; location / { }'], 2, /PORT must be a number/],
+  ['an unknown option', ['--port', '8000'], 2, /unknown option '--port'/],
+  ['an origin with a path', ['--allow-origin', 'http://127.0.0.1:8000/x', '0'], 2, /needs an origin/],
+  ['an origin with a quote', ['--allow-origin', 'http://a"b', '0'], 2, /needs an origin/],
+  ['an origin with a space', ['--files-origin', 'http://a b', '0'], 2, /needs an origin/],
+  ['no origin after the option', ['--allow-origin'], 2, /needs an origin/],
+  ['three arguments', ['0', '.', 'more'], 2, /too many arguments/],
+  [
+    'an IPv6 address as the origin of the files, which a Content-Security-Policy cannot name',
+    ['--files-origin', 'http://[::1]:8000', '0'],
+    2,
+    /cannot be an IPv6 address.*http:\/\/localhost:8000$/,
+  ],
+  ['a port that another server listens on', [TAKEN], 1, /nginx did not start on 127\.0\.0\.1 port \d+: .*Address already in use/],
 ];
 
-test('serve-web refuses a bad argument with one line and status 2', TEST, async (t) => {
-  for (const [what, args] of BAD_ARGUMENTS) {
-    await t.test(what, () => {
-      const run = spawnSync(SERVE_WEB, args, { encoding: 'utf8', timeout: 10_000 });
-      assert.equal(run.status, 2, `${run.stdout}${run.stderr}`);
-      assert.equal(run.stdout, '');
-      assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
-    });
+test('serve-web refuses a bad argument with status 2, and fails on a port it cannot have, each in one line', TEST, async (t) => {
+  const holder = net.createServer();
+  await new Promise((resolve) => holder.listen(0, '127.0.0.1', resolve));
+  try {
+    for (const [what, args, status, says] of BAD_ARGUMENTS) {
+      await t.test(what, async () => {
+        const given = args.map((arg) => (arg === TAKEN ? String(holder.address().port) : arg));
+        const run = await runToEnd(SERVE_WEB, given, 10_000);
+        assert.equal(run.status, status, `${run.stdout}${run.stderr}`);
+        assert.equal(run.stdout, '', 'nothing on stdout, no "Serving" line');
+        assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
+        assert.match(run.stderr.trimEnd(), says);
+      });
+    }
+  } finally {
+    await new Promise((resolve) => holder.close(resolve));
   }
 });
+
+// COMMAND with ARGS run to its end, stopped after MS: its status and output.
+// The event loop goes on meanwhile, for a server of the test's own.
+function runToEnd(command, args, ms) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], timeout: ms });
+    const output = { stdout: '', stderr: '' };
+    child.stdout.on('data', (text) => (output.stdout += text));
+    child.stderr.on('data', (text) => (output.stderr += text));
+    child.once('error', reject);
+    child.once('close', (status) => resolve({ status, ...output }));
+  });
+}
 
 // scripts/serve-web with ARGS, until STOP resolves; resolves to its address.
 async function serving(args, use) {
@@ -330,80 +360,6 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
   }
 });
 
-// Which build a page is of: the mark on its page and the custom section of
-// the wasm it runs (scripts/test-web marks builds B and C; the site as built
-// has neither, and is A). Kept in window.wasmBuild.
-function recordWasmBuild() {
-  const instantiate = WebAssembly.instantiateStreaming;
-  WebAssembly.instantiateStreaming = async (...args) => {
-    const result = await instantiate.apply(WebAssembly, args);
-    const [section] = WebAssembly.Module.customSections(result.module, 'build');
-    window.wasmBuild = section ? new TextDecoder().decode(section) : 'A';
-    return result;
-  };
-}
-
-// PAGE runs, whole, of BUILD: no browser error page, no mix of builds.
-async function assertBuild(page, build, what) {
-  const shown = await waitForState(page, ['running', 'ended', 'failed'], SLOW_MS);
-  assert.equal(shown.state, 'running', `${what}: the page says: ${shown.message}`);
-  const builds = await page.evaluate(() => [document.documentElement.dataset.build ?? 'A', window.wasmBuild]);
-  assert.deepEqual(builds, [build, build], `${what}: the page's build and its wasm's`);
-}
-
-// The worker's check for a new build, run to its end: "installed" (whole,
-// waiting for the next open) or "redundant" (refused). Kept in
-// window.buildCheck, as it may take longer than one call into the page.
-function checkForBuild() {
-  window.buildCheck = undefined;
-  (async () => {
-    const registration = await navigator.serviceWorker.ready;
-    const settled = (worker) =>
-      new Promise((resolve) => {
-        const done = () => ['installed', 'activated', 'redundant'].includes(worker.state) && resolve(worker.state);
-        worker.addEventListener('statechange', done);
-        done();
-      });
-    if (registration.installing) return settled(registration.installing);
-    if (registration.waiting) return 'installed';
-    const found = new Promise((resolve) => {
-      registration.addEventListener('updatefound', () => resolve(settled(registration.installing)), { once: true });
-    });
-    registration.update().catch(() => {});
-    return found;
-  })().then((state) => {
-    window.buildCheck = state;
-  });
-}
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function checkedBuild(page) {
-  await page.evaluate(checkForBuild);
-  // Asked again and again: one call into the page may last 30 s at most.
-  for (const start = Date.now(); Date.now() - start < SLOW_MS; await pause(250)) {
-    const check = await page.evaluate(() => window.buildCheck);
-    if (check !== undefined) return check;
-  }
-  throw new Error(`no end to the check for a new build in ${SLOW_MS} ms`);
-}
-
-// Copies FILES (all if none) of the folder FROM, their twins too, into TO,
-// as an upload does; a file of TO that FROM lacks goes.
-async function upload(from, to, files) {
-  const names = files ?? (await fs.readdir(from, { recursive: true }));
-  for (const name of names) {
-    const source = path.join(from, name);
-    if (!(await fs.stat(source)).isFile()) continue;
-    for (const twin of ['', '.br', '.gz']) {
-      await fs.rm(path.join(to, name + twin), { force: true });
-      await fs.cp(source + twin, path.join(to, name + twin)).catch((error) => {
-        if (error.code !== 'ENOENT') throw error;
-      });
-    }
-  }
-}
-
 // The worker of the site at PAGE's address, its network as CONDITIONS from
 // the moment it starts.
 function throttleWorker(context, conditions) {
@@ -422,15 +378,55 @@ function throttled(preset) {
 
 const B = () => path.join(SITE, 'build-B');
 const WASM = ['main_windows.wasm'];
+
+// How the open after the check comes: the page reloads, or a second page
+// opens beside it, which must not take the new build from under the first.
+const RELOAD = async (page) => {
+  await page.reload({ timeout: SLOW_MS });
+  return page;
+};
+const BESIDE = async (page) => {
+  const second = await page.browserContext().newPage();
+  await second.evaluateOnNewDocument(recordWasmBuild);
+  await second.goto(page.url(), { timeout: SLOW_MS });
+  return second;
+};
+
+// After an open that ran the kept build, what brings the new one: the server
+// whole again, or the first page closed and the second reloaded.
+const SERVER_WHOLE = async ({ opened, proxy, wasm, folder }) => {
+  proxy.spoil(wasm, undefined);
+  await upload(B(), folder);
+  assert.equal(await checkedBuild(opened), 'installed', 'the check once the server is whole');
+  await opened.reload({ timeout: SLOW_MS });
+};
+const FIRST_CLOSED = async ({ page, opened }) => {
+  await page.close();
+  await opened.reload({ timeout: SLOW_MS });
+};
+
+// A new worker of build B that never says which cache it fills.
+async function silentWorker(to) {
+  await upload(B(), to);
+  const worker = path.join(to, 'sw.js');
+  const answer = "if (event.data?.type === 'CACHE') event.ports[0].postMessage(OWN_CACHE);";
+  const source = await fs.readFile(worker, 'utf8');
+  assert.ok(source.includes(answer), "the worker's answer to CACHE");
+  await fs.writeFile(worker, source.replace(answer, ''));
+  await fs.rm(`${worker}.br`);
+  await fs.rm(`${worker}.gz`);
+}
+
 // [what; the network; how the upload of B goes; the wasm spoilt on its way;
-//  the build the page runs after the check that follows]
+//  what the check that follows makes of B; how the next open comes, and the
+//  build it runs; then, after the kept build, what brings B]
 const UPDATES = [
-  ['a whole deploy', undefined, (to) => upload(B(), to), undefined, 'B'],
-  ['on Fast 3G, the worker throttled from the first visit', 'Fast 3G', (to) => upload(B(), to), undefined, 'B'],
-  ['on Slow 3G, the worker throttled from the first visit', 'Slow 3G', (to) => upload(B(), to), undefined, 'B'],
-  ['the wasm answered with a 500', undefined, (to) => upload(B(), to), 500, 'A'],
-  ['the wasm answered with a 403', undefined, (to) => upload(B(), to), 403, 'A'],
-  ['the connection dropped halfway through the wasm', undefined, (to) => upload(B(), to), 'drop', 'A'],
+  ['a whole deploy', undefined, (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['on Fast 3G, the worker throttled from the first visit', 'Fast 3G', (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['on Slow 3G, the worker throttled from the first visit', 'Slow 3G', (to) => upload(B(), to), undefined, 'installed', RELOAD, 'B'],
+  ['the wasm answered with a 500', undefined, (to) => upload(B(), to), 500, 'redundant', RELOAD, 'A', SERVER_WHOLE],
+  ['the wasm answered with a 403', undefined, (to) => upload(B(), to), 403, 'redundant', RELOAD, 'A', SERVER_WHOLE],
+  ['the connection dropped halfway through the wasm', undefined, (to) => upload(B(), to), 'drop', 'redundant', RELOAD, 'A', SERVER_WHOLE],
   [
     'the wasm cut short on the server',
     undefined,
@@ -442,21 +438,30 @@ const UPDATES = [
       await fs.writeFile(path.join(to, WASM[0]), wasm.subarray(0, wasm.length / 2));
     },
     undefined,
+    'redundant',
+    RELOAD,
     'A',
+    SERVER_WHOLE,
   ],
   [
     "half an upload: the new worker, page and script, the old wasm",
     undefined,
     (to) => upload(B(), to, ['sw.js', 'index.html', 'main_windows.js']),
     undefined,
+    'redundant',
+    RELOAD,
     'A',
+    SERVER_WHOLE,
   ],
+  ['a second page opened beside the open one', undefined, (to) => upload(B(), to), undefined, 'installed', BESIDE, 'A', FIRST_CLOSED],
+  // The open waits no longer than the worker's short wait for it.
+  ['a new worker that never says which cache is its own', undefined, silentWorker, undefined, 'installed', RELOAD, 'A'],
 ];
 
-test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 600_000 }, async (t) => {
+test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 660_000 }, async (t) => {
   const proxy = await startProxy(BASE);
   try {
-    for (const [at, [what, network, deploy, spoil, taken]] of UPDATES.entries()) {
+    for (const [at, [what, network, deploy, spoil, found, open, taken, bringB]] of UPDATES.entries()) {
       await t.test(what, async () => {
         const name = `update-${at}`;
         const folder = path.join(SITE, name);
@@ -479,20 +484,21 @@ test('a new build is taken whole at the open after the check for it, and the kep
           await page.reload({ timeout: SLOW_MS });
           await assertBuild(page, 'A', 'the open that finds the new build');
           const check = await checkedBuild(page);
-          assert.equal(check, taken === 'B' ? 'installed' : 'redundant', 'the check for the new build');
+          assert.equal(check, found, 'the check for the new build');
           const offered = await page.evaluate(() => !document.getElementById('update').hidden);
-          assert.equal(offered, taken === 'B', 'the page offers a new version');
-          await page.reload({ timeout: SLOW_MS });
-          await assertBuild(page, taken, 'the open after the check');
-          if (taken === 'A') {
-            // The server whole again: the new build at last.
-            proxy.spoil(wasm, undefined);
-            await upload(B(), folder);
-            assert.equal(await checkedBuild(page), 'installed', 'the check once the server is whole');
-            await page.reload({ timeout: SLOW_MS });
-            await assertBuild(page, 'B', 'the open after that');
+          assert.equal(offered, found === 'installed', 'the page offers a new version');
+          const opened = await open(page);
+          await assertBuild(opened, taken, 'the open after the check');
+          if (opened !== page) {
+            await assertBuild(page, 'A', 'the page open beside it');
+            const waits = await page.evaluate(async () => (await navigator.serviceWorker.ready).waiting !== null);
+            assert.ok(waits, 'the new build still waits, not live under the page open beside');
           }
-          await assertFrame(page, `canvas-${name}`);
+          if (bringB) {
+            await bringB({ page, opened, proxy, wasm, folder });
+            await assertBuild(opened, 'B', 'the open after that');
+          }
+          await assertFrame(opened, `canvas-${name}`);
         } finally {
           await context.close();
         }

@@ -34,15 +34,13 @@ def driver_path():
     return {"executable_path": DRIVER}
 
 
-def open_browser():
+def open_browser(window):
     options = webdriver.WebKitGTKOptions()
     options.binary_location = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")[0]
     options.add_argument("--automation")
     driver = webdriver.WebKitGTK(options=options, **driver_path())
     try:
-        # A window in which the page shows the program at its own size: blown
-        # up, WebKit smooths a WebGL canvas whatever its image-rendering says.
-        driver.set_window_size(800, 600)
+        driver.set_window_size(*window)
         driver.set_page_load_timeout(START_S)
         driver.set_script_timeout(START_S)
     except BaseException:
@@ -71,22 +69,25 @@ def program_frame(png):
     return frame
 
 
+# How each run ends, and the window it runs in: one in which the page shows
+# the program at its own size, and one in which it shows it twice as large,
+# which WebKit would smooth if it scaled the WebGL canvas itself.
 ENDINGS = {
-    "Escape": lambda driver: ActionChains(driver).send_keys(Keys.ESCAPE).perform(),
-    "the End button": lambda driver: driver.find_element(By.ID, "end").click(),
+    "Escape": (lambda driver: ActionChains(driver).send_keys(Keys.ESCAPE).perform(), (800, 600)),
+    "the End button": (lambda driver: driver.find_element(By.ID, "end").click(), (900, 1250)),
 }
 
 
 class WebKitPage(unittest.TestCase):
     def test_frame_then_the_end(self):
-        for how, end in ENDINGS.items():
+        for how, (end, window) in ENDINGS.items():
             with self.subTest(how):
-                driver = open_browser()
+                driver = open_browser(window)
                 try:
                     driver.get(BASE)
                     state = page_state(driver, ("running", "ended", "failed"), START_S)
                     self.assertEqual(state[0], "running", f"the page says: {state[2]}")
-                    shot = os.path.join(OUT, "canvas-webkit.png")
+                    shot = os.path.join(OUT, f"canvas-webkit-{window[0]}x{window[1]}.png")
                     program_frame(driver.find_element(By.ID, "canvas").screenshot_as_png).save(shot)
                     check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=30)
                     self.assertEqual(check.returncode, 0, f"check_frame {shot}: {check.stdout}{check.stderr}")

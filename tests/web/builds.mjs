@@ -1,0 +1,85 @@
+// Builds of the site told apart, checked for and deployed, for the update
+// tests of each browser: site.test.mjs (Chromium) and engines.test.mjs
+// (Firefox).
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+
+import { waitForState } from './browser.mjs';
+
+// A page and its worker on Slow 3G: each file more than once over 50 kB/s.
+export const SLOW_MS = 120_000;
+
+// Which build a page is of: the mark on its page and the custom section of
+// the wasm it runs (scripts/test-web marks builds B and C; the site as built
+// has neither, and is A). Kept in window.wasmBuild.
+export function recordWasmBuild() {
+  const instantiate = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = async (...args) => {
+    const result = await instantiate.apply(WebAssembly, args);
+    const [section] = WebAssembly.Module.customSections(result.module, 'build');
+    window.wasmBuild = section ? new TextDecoder().decode(section) : 'A';
+    return result;
+  };
+}
+
+// PAGE runs, whole, of BUILD: no browser error page, no mix of builds.
+export async function assertBuild(page, build, what) {
+  const shown = await waitForState(page, ['running', 'ended', 'failed'], SLOW_MS);
+  assert.equal(shown.state, 'running', `${what}: the page says: ${shown.message}`);
+  const builds = await page.evaluate(() => [document.documentElement.dataset.build ?? 'A', window.wasmBuild]);
+  assert.deepEqual(builds, [build, build], `${what}: the page's build and its wasm's`);
+}
+
+// The worker's check for a new build, run to its end: "installed" (whole,
+// waiting for the next open) or "redundant" (refused). Kept in
+// window.buildCheck, as it may take longer than one call into the page.
+function checkForBuild() {
+  window.buildCheck = undefined;
+  (async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const settled = (worker) =>
+      new Promise((resolve) => {
+        const done = () => ['installed', 'activated', 'redundant'].includes(worker.state) && resolve(worker.state);
+        worker.addEventListener('statechange', done);
+        done();
+      });
+    if (registration.installing) return settled(registration.installing);
+    if (registration.waiting) return 'installed';
+    const found = new Promise((resolve) => {
+      registration.addEventListener('updatefound', () => resolve(settled(registration.installing)), { once: true });
+    });
+    registration.update().catch(() => {});
+    return found;
+  })().then((state) => {
+    window.buildCheck = state;
+  });
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function checkedBuild(page) {
+  await page.evaluate(checkForBuild);
+  // Asked again and again: one call into the page may last 30 s at most.
+  for (const start = Date.now(); Date.now() - start < SLOW_MS; await pause(250)) {
+    const check = await page.evaluate(() => window.buildCheck);
+    if (check !== undefined) return check;
+  }
+  throw new Error(`no end to the check for a new build in ${SLOW_MS} ms`);
+}
+
+// Copies FILES (all if none) of the folder FROM, their twins too, into TO,
+// as an upload does; a file of TO that FROM lacks goes.
+export async function upload(from, to, files) {
+  const names = files ?? (await fs.readdir(from, { recursive: true }));
+  for (const name of names) {
+    const source = path.join(from, name);
+    if (!(await fs.stat(source)).isFile()) continue;
+    for (const twin of ['', '.br', '.gz']) {
+      await fs.rm(path.join(to, name + twin), { force: true });
+      await fs.cp(source + twin, path.join(to, name + twin)).catch((error) => {
+        if (error.code !== 'ENOENT') throw error;
+      });
+    }
+  }
+}
