@@ -715,9 +715,10 @@ const FailureCase failure_cases[] = {
      .then_too_wide = true},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
-     .said = cannot_open_font +
-             "the font would have 20980084 bytes once inflated, more than the 16777216 a data "
-             "file may have\n"},
+     // Inflated, it is the font with one more table: its record and its 20 MiB of zeros.
+     .said = cannot_open_font + "the font would have " +
+             std::to_string(font_bytes().size() + 16 + std::size_t{20} * 1024 * 1024) +
+             " bytes once inflated, more than the 16777216 a data file may have\n"},
     // FreeType inflates it, then refuses it for its missing header table.
     {.what = "font a WOFF file without a head table",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_woff_without_head.woff"); },
