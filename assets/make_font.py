@@ -148,9 +148,13 @@ def do_nothing_program():
     # For a TrueType font with no instructions at all, FreeType hands the
     # glyphs to its auto-hinter, whose heuristics (blue zones, stem snapping)
     # are free to change between FreeType versions. The outlines already sit
-    # on the pixel grid at 18 ppem and need no hinting; a 'prep' program that
-    # does nothing makes FreeType run the font's own (empty) hinting instead,
-    # which never moves a point.
+    # on the pixel grid at 18 ppem and need no hinting; programs that do
+    # nothing make FreeType run the font's own (empty) hinting instead, which
+    # never moves a point. FreeType up to 2.13 takes any 'prep' for hinting;
+    # 2.14 takes a 'prep' of 7 bytes or fewer without an 'fpgm' for the
+    # dropout settings an unhinted font carries, and auto-hints the font,
+    # which moves the tops of the .notdef box off the grid. So the font has
+    # both tables, each with this program.
     program = ttProgram.Program()
     program.fromAssembly(["PUSHB[ ]", "0", "POP[ ]"])
     return program
@@ -217,9 +221,10 @@ def build(glyphs_path, out_path):
     )
 
     font = fb.font
-    font["prep"] = newTable("prep")
-    font["prep"].program = do_nothing_program()
-    font["maxp"].maxStackElements = 1  # the one value the program pushes
+    for tag in ("fpgm", "prep"):
+        font[tag] = newTable(tag)
+        font[tag].program = do_nothing_program()
+    font["maxp"].maxStackElements = 1  # the one value each program pushes
 
     head = font["head"]
     head.fontRevision = float(VERSION)

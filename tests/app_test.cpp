@@ -11,6 +11,7 @@
 #include "case_name.hpp"
 #include "frame_timing.hpp"
 #include "look.hpp"
+#include "sdl_underneath.hpp"
 
 namespace {
 
@@ -98,6 +99,7 @@ constexpr Uint32 subsystems = 0x3231;  // timer, audio, video, joystick, haptic,
 struct AudioCase {
   const char *what;  // the audio driver asked for
   Uint32 running;
+  Uint32 running_over_sdl3;  // under sdl2-compat
 };
 
 class StartUp : public ::testing::TestWithParam<AudioCase> {
@@ -109,7 +111,7 @@ TEST_P(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesA
   SDL_setenv("SDL_AUDIODRIVER", GetParam().what, 1);
   const int allocations = SDL_GetNumAllocations();
   ASSERT_TRUE(start_up());
-  EXPECT_EQ(SDL_WasInit(0), GetParam().running);
+  EXPECT_EQ(SDL_WasInit(0), sdl3_underneath() ? GetParam().running_over_sdl3 : GetParam().running);
   EXPECT_EQ(TTF_WasInit(), 1);
   tear_down();
   EXPECT_EQ(SDL_WasInit(0), 0u);
@@ -122,10 +124,14 @@ TEST_P(StartUp, BringsUpItsSubsystemsWhetherOrNotAudioStartsAndTeardownReleasesA
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioDrivers, StartUp,
-                         ::testing::Values(AudioCase{"dummy", subsystems | SDL_INIT_EVENTS},
+                         ::testing::Values(AudioCase{"dummy", subsystems | SDL_INIT_EVENTS,
+                                                     subsystems | SDL_INIT_EVENTS},
                                            // SDL_Init fails and takes back what it started; the
-                                           // window brings video up itself.
-                                           AudioCase{"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS}),
+                                           // window brings video up itself. Under sdl2-compat
+                                           // the failed SDL_Init leaves the timer marked as
+                                           // started, until SDL_Quit.
+                                           AudioCase{"no-such-driver", SDL_INIT_VIDEO | SDL_INIT_EVENTS,
+                                                     SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS}),
                          NamedByWhat());
 
 struct EventCase {

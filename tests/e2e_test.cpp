@@ -35,6 +35,7 @@
 #include "drawing.hpp"
 #include "frame_pixels.hpp"
 #include "frame_timing.hpp"
+#include "sdl_underneath.hpp"
 
 // Last: Xlib defines macros such as None and Bool that clash with the rest.
 #include <X11/Xatom.h>
@@ -586,6 +587,12 @@ void write_real_png(const Folder &folder, uint32_t w, uint32_t h) {
 const std::string cannot_open_font = "main_windows: cannot open font " + subject.data + font_file + ": ";
 const std::string cut_short = cannot_open_font + "the file is cut short\n";
 const std::string quoted_caption = std::string("\"") + caption + "\"";
+// Without a display SDL 2 falls back to its offscreen driver, which the
+// program will not run on unasked; SDL 3, under sdl2-compat, falls back to
+// none and gives its own reason.
+const std::string no_display_found =
+    std::string("main_windows: no display found: ") +
+    (sdl3_underneath() ? "No available video device" : "SDL fell back to its offscreen video driver") + "\n";
 
 // A working folder whose font, or logo, is the damaged file of that name,
 // made by make_damaged_data.py at build time.
@@ -715,9 +722,10 @@ const FailureCase failure_cases[] = {
      .then_too_wide = true},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
-     .said = cannot_open_font +
-             "the font would have 20980084 bytes once inflated, more than the 16777216 a data "
-             "file may have\n"},
+     // Inflated, it is the font with one more table: its record and its 20 MiB of zeros.
+     .said = cannot_open_font + "the font would have " +
+             std::to_string(font_bytes().size() + 16 + std::size_t{20} * 1024 * 1024) +
+             " bytes once inflated, more than the 16777216 a data file may have\n"},
     // FreeType inflates it, then refuses it for its missing header table.
     {.what = "font a WOFF file without a head table",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_woff_without_head.woff"); },
@@ -820,7 +828,7 @@ const FailureCase failure_cases[] = {
     // the missing runtime folder first.
     {"no display and no XDG_RUNTIME_DIR",
      [](Folder &) {},
-     "main_windows: no display found: SDL fell back to its offscreen video driver\n",
+     no_display_found,
      {{"DISPLAY", std::nullopt},
       {"WAYLAND_DISPLAY", std::nullopt},
       {"SDL_VIDEODRIVER", std::nullopt},
@@ -1107,7 +1115,7 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
   }
   Folder runtime;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-  // Also where the fallback cannot even make its invisible OpenGL window.
+  // Also where SDL 2's fallback cannot even make its invisible OpenGL window.
   for (const char *egl : {"", "/no/such/libEGL.so"}) {
     SCOPED_TRACE(egl);
     auto env = no_display_environment(runtime.path());
@@ -1116,8 +1124,7 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
     }
     Program program(MW_SOURCE_DIR, env);
     EXPECT_EQ(program.exited(fails_promptly), 1);
-    EXPECT_EQ(program.stderr_text(),
-              "main_windows: no display found: SDL fell back to its offscreen video driver\n");
+    EXPECT_EQ(program.stderr_text(), no_display_found);
   }
 }
 
