@@ -93,6 +93,28 @@ mw_sbuild_chroot() {
 # new source version rather than sbuild's --append-to-version: that one dates
 # its entry at build time and leaves the .dsc at the base version, so the
 # source package, reprotest's builds and autopkgtest would each see another.
+# A tar stream of the tree at PROJECT as git would commit it: its tracked
+# and new files, less what .gitignore names (builds, the node_modules of the
+# web tests and the worker). Without git, .gitignore's lines as tar patterns,
+# which serve the plain ones it holds: a name, or a path from the top.
+mw_tree_tar() {
+  local project=$1 file pattern excludes=(--exclude=./.git)
+  if git -C "$project" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$project" ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+      # A tracked file deleted in the tree is not in it.
+      if [ -e "$project/$file" ] || [ -L "$project/$file" ]; then printf '%s\0' "$file"; fi
+    done | tar -C "$project" --null --no-recursion -T - -cf -
+    return
+  fi
+  while IFS= read -r pattern || [ -n "$pattern" ]; do
+    if [ -z "$pattern" ] || [[ $pattern == '#'* ]]; then continue; fi
+    pattern=${pattern%/}
+    [[ $pattern != /* ]] || pattern=.$pattern
+    excludes+=("--exclude=$pattern")
+  done <"$project/.gitignore"
+  tar -C "$project" "${excludes[@]}" -cf - .
+}
+
 mw_debian_source() {
   local dir=$1 project base suffix version epoch tree
   project=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -102,18 +124,9 @@ mw_debian_source() {
   epoch=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Timestamp)
   [ -z "$suffix" ] || epoch=$((epoch + 1))
   tree=$dir/main-windows-$version
-  # The tree as git would commit it, with or without git: what .gitignore
-  # names (builds, the tests' and the worker's node_modules) stays out.
-  local excludes=(--exclude=./.git) pattern
-  while read -r pattern; do
-    if [ -z "$pattern" ] || [[ $pattern == '#'* ]]; then continue; fi
-    pattern=${pattern%/}
-    [[ $pattern != /* ]] || pattern=.$pattern
-    excludes+=("--exclude=$pattern")
-  done <"$project/.gitignore"
   rm -rf "$dir"
   mkdir -p "$tree"
-  tar -C "$project" "${excludes[@]}" -cf - . | tar -C "$tree" -xf -
+  mw_tree_tar "$project" | tar -C "$tree" -xf -
   if [ -n "$suffix" ]; then
     {
       printf 'main-windows (%s) %s; urgency=medium\n\n' "$version" "$(mw_release)"

@@ -40,19 +40,20 @@ icons_sized() {
   return "$status"
 }
 
-# The source package holds the files git tracks, and nothing a build or a
-# test left in the tree (builds, node_modules); git's own files dpkg-source
-# leaves out.
+# The source package holds git's files, tracked and new, and nothing a build
+# or a test left in the tree (builds, node_modules); git's own files
+# dpkg-source leaves out.
 source_is_the_tree() {
-  diff <(git ls-files | grep -Ev '(^|/)\.git(ignore|attributes|modules)$' | sort) \
-    <(tar -tf "$1" | grep -v '/$' | cut -d/ -f2- | sort)
+  diff <(git -c core.quotePath=false ls-files --cached --others --exclude-standard |
+    grep -Ev '(^|/)\.git(ignore|attributes|modules)$' | sort) \
+    <(tar --quoting-style=literal -tf "$1" | grep -v '/$' | cut -d/ -f2- | sort)
 }
 
 source=$(ls "$(dirname "$(dirname "$1")")"/source/*.tar.xz)
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  tap_check "$(basename "$source"): the files git tracks, and nothing else" source_is_the_tree "$source"
+  tap_check "$(basename "$source"): git's files, and nothing else" source_is_the_tree "$source"
 else
-  tap_skip "$(basename "$source"): the files git tracks" "the tree is no git checkout"
+  tap_skip "$(basename "$source"): git's files" "the tree is no git checkout"
 fi
 
 for deb in "$@"; do

@@ -454,7 +454,7 @@ const UPDATES = [
     SERVER_WHOLE,
   ],
   ['a second page opened beside the open one', undefined, (to) => upload(B(), to), undefined, 'installed', BESIDE, 'A', FIRST_CLOSED],
-  // The open waits no longer than the worker's short wait for it.
+  // The open still comes, from the kept build, once the wait for the worker's answer is over.
   ['a new worker that never says which cache is its own', undefined, silentWorker, undefined, 'installed', RELOAD, 'A'],
 ];
 
