@@ -2,8 +2,10 @@
 # piuparts on the amd64 packages, in a root of their release: installed,
 # upgraded from the previous build and purged, with nothing left behind. The
 # previous build is, for Debian 12, 1.0.0, the last package CPack made (built
-# once from its commit); for 13, 12's build; for testing, 13's: an upgrade
-# from one release to the next takes the next one's package. It is served
+# once from its commit, on a Debian 12 machine alone: on another, 12's package
+# is installed and purged with no upgrade); for 13, 12's build; for testing,
+# 13's: an upgrade from one release to the next takes the next one's
+# package. It is served
 # from a local repository, bind-mounted into piuparts' chroots.
 #   prove --exec bash tests/debian/piuparts.t :: DEB...   (those of other architectures passed over)
 # MW_RELEASE names the release (this machine's when unset); the previous
@@ -58,7 +60,12 @@ case $release in
 esac
 repository=$out/previous
 mkdir -p "$repository"
-if [ -z "$before" ]; then
+if [ -z "$before" ] && [ "$(mw_machine_release)" != bookworm ]; then
+  # 1.0.0 is a CPack build of the machine's own: made on a later release,
+  # it would depend on that release's libraries.
+  tap_skip "1.0.0 built from $previous_commit" "1.0.0 is built on Debian 12 machines alone"
+  from=
+elif [ -z "$before" ]; then
   exec {lock}>"$previous.lock"
   timeout 1800 flock "$lock"
   if [ ! -f "$previous/Packages" ]; then
@@ -94,13 +101,17 @@ fi
 start=$SECONDS
 # This machine's piuparts is 12's; from 13 on, debconf leaves its own
 # temporary folder behind after any install, which 13's piuparts knows.
+steps="install, upgrade from $from, purge"
+[ -n "$from" ] || steps="install, purge"
 if timeout 1800 piuparts --basetgz="$MW_TAR" --keep-sources-list --distribution="$release" \
   --ignore=/var/cache/debconf/tmp.ci/ --bindmount="$repository" --log-file="$out/piuparts.log" "${debs[@]}" >/dev/null 2>&1; then
-  tap_ok "$release: piuparts: install, upgrade from $from, purge ($((SECONDS - start)) s)"
+  tap_ok "$release: piuparts: $steps ($((SECONDS - start)) s)"
 else
-  tap_not_ok "$release: piuparts: install, upgrade from $from, purge" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
+  tap_not_ok "$release: piuparts: $steps" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$out/piuparts.log" || tail -n 20 "$out/piuparts.log")"
 fi
-if grep -Eq "Unpacking main-windows \\([^)]*\\) over \\(${from//./\\.}\\)" "$out/piuparts.log"; then
+if [ -z "$from" ]; then
+  tap_skip "$release: piuparts upgraded the previous build to this package" "no previous build here"
+elif grep -Eq "Unpacking main-windows \\([^)]*\\) over \\(${from//./\\.}\\)" "$out/piuparts.log"; then
   tap_ok "$release: piuparts upgraded the repository's $from to this package"
 else
   tap_not_ok "$release: piuparts upgraded the repository's $from to this package" "no upgrade over $from in $out/piuparts.log"
