@@ -69,8 +69,12 @@ export async function checkedBuild(page) {
 }
 
 // Copies FILES (all if none) of the folder FROM, their twins too, into TO,
-// as an upload does; a file of TO that FROM lacks goes.
+// as an upload does; a file of TO that FROM lacks goes. In the next second
+// at the earliest, as any real upload comes: nginx tells a file from the one
+// before by its size and its time in whole seconds, and a browser that asks
+// after sw.js with the old one's tag would be told it has not changed.
 export async function upload(from, to, files) {
+  await pause(1000 - (Date.now() % 1000) + 50);
   const names = files ?? (await fs.readdir(from, { recursive: true }));
   for (const name of names) {
     const source = path.join(from, name);

@@ -37,7 +37,10 @@ export function startProxy(base) {
       return;
     }
     const headers = { ...request.headers, host: new URL(base).host };
-    const forwarded = http.request(new URL(request.url, base), { method: request.method, headers }, (upstream) => {
+    // A connection of its own each time: Node 19 and later keep connections
+    // to nginx alive by default, and one that nginx has closed meanwhile
+    // fails the next request through it, as no browser's server would.
+    const forwarded = http.request(new URL(request.url, base), { method: request.method, headers, agent: false }, (upstream) => {
       if (how) {
         SPOILERS[how](response, upstream);
         return;

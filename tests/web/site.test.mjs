@@ -271,12 +271,23 @@ async function assertFrame(page, name) {
   assert.equal(run.status, 0, `check_frame ${shot}: ${run.stdout}${run.stderr}`);
 }
 
-function workerActive(page, timeout = START_MS) {
-  // Asked again until then: while a worker takes over, the registration may for
-  // a moment have none active, and a question that throws ends the wait.
-  return page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === 'activated', {
-    timeout,
-  });
+// Asked from here, again and again until then: while a worker takes over,
+// the registration may for a moment have none active, and a question asked in
+// the page may fail on the way; a wait inside the page would end on either.
+async function workerActive(page, timeout = START_MS) {
+  const until = Date.now() + timeout;
+  let failure = '';
+  while (Date.now() < until) {
+    try {
+      const state = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active?.state);
+      if (state === 'activated') return;
+      failure = `its worker is ${state ?? 'not there'}`;
+    } catch (error) {
+      failure = error.message;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  assert.fail(`no active worker within ${timeout} ms: ${failure}`);
 }
 
 // What PAGE and the worker that serves it fetch from now on, each with the
