@@ -87,3 +87,23 @@ export async function upload(from, to, files) {
     }
   }
 }
+
+// PAGE's worker active within TIMEOUT ms, asked from here again and again
+// until then: while a worker takes over, the registration may for a moment
+// have none active, and a question asked in the page may fail on the way; a
+// wait inside the page would end on either.
+export async function workerActive(page, timeout) {
+  const until = Date.now() + timeout;
+  let failure = '';
+  while (Date.now() < until) {
+    try {
+      const state = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active?.state);
+      if (state === 'activated') return;
+      failure = `its worker is ${state ?? 'not there'}`;
+    } catch (error) {
+      failure = error.message;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  assert.fail(`no active worker within ${timeout} ms: ${failure}`);
+}

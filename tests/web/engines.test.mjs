@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launchFirefox, openPage, shootCanvas, waitForState } from './browser.mjs';
-import { assertBuild, checkedBuild, recordWasmBuild, upload } from './builds.mjs';
+import { assertBuild, checkedBuild, recordWasmBuild, upload, workerActive } from './builds.mjs';
 
 const BASE = process.env.MW_WEB_URL;
 const SITE = process.env.MW_WEB_SITE;
@@ -88,9 +88,7 @@ test('in Firefox a reload takes a new build, and a page opened beside an open on
         await page.evaluateOnNewDocument(recordWasmBuild);
         await page.goto(new URL(`${name}/`, BASE).href, { timeout: START_MS });
         await assertBuild(page, 'A', 'the first visit');
-        await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === 'activated', {
-          timeout: START_MS,
-        });
+        await workerActive(page, START_MS);
         await upload(path.join(SITE, 'build-B'), folder);
         await page.reload({ timeout: START_MS });
         await assertBuild(page, 'A', 'the open that finds the new build');

@@ -23,7 +23,7 @@ import { fileURLToPath } from 'node:url';
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchBrowser, shootCanvas, waitForState } from './browser.mjs';
-import { SLOW_MS, assertBuild, checkedBuild, recordWasmBuild, upload } from './builds.mjs';
+import { SLOW_MS, assertBuild, checkedBuild, recordWasmBuild, upload, workerActive } from './builds.mjs';
 import { startProxy } from './proxy.mjs';
 
 const BASE = process.env.MW_WEB_URL;
@@ -271,25 +271,6 @@ async function assertFrame(page, name) {
   assert.equal(run.status, 0, `check_frame ${shot}: ${run.stdout}${run.stderr}`);
 }
 
-// Asked from here, again and again until then: while a worker takes over,
-// the registration may for a moment have none active, and a question asked in
-// the page may fail on the way; a wait inside the page would end on either.
-async function workerActive(page, timeout = START_MS) {
-  const until = Date.now() + timeout;
-  let failure = '';
-  while (Date.now() < until) {
-    try {
-      const state = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active?.state);
-      if (state === 'activated') return;
-      failure = `its worker is ${state ?? 'not there'}`;
-    } catch (error) {
-      failure = error.message;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-  assert.fail(`no active worker within ${timeout} ms: ${failure}`);
-}
-
 // What PAGE and the worker that serves it fetch from now on, each with the
 // time (ms since the epoch) it was asked for and whether the worker gave it;
 // the list is read with done().
@@ -340,7 +321,7 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     const cdp = await page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'what stops installing it');
-    await workerActive(page);
+    await workerActive(page, START_MS);
 
     const requests = await recordRequests(page);
     await page.reload();
@@ -541,7 +522,7 @@ test('two apps under one origin keep their own app id and offline copy; the cach
     for (const app of apps) {
       await page.goto(new URL(app, BASE).href);
       await assertBuild(page, 'A', app);
-      await workerActive(page);
+      await workerActive(page, START_MS);
       const cdp = await page.createCDPSession();
       ids.push((await cdp.send('Page.getAppId')).appId);
     }
@@ -618,7 +599,7 @@ test('on a slow network the page counts its loading in kB of the total, and star
     const cold = bytes;
     // Warm: from the worker's cache, after one question about the build,
     // which the worker asks on a network as slow.
-    await workerActive(page);
+    await workerActive(page, START_MS);
     const fast3G = PredefinedNetworkConditions['Fast 3G'];
     await slowWorker(page, {
       offline: false,
