@@ -8,6 +8,7 @@ import json
 import io
 import os
 import subprocess
+import time
 import unittest
 
 from PIL import Image
@@ -21,6 +22,7 @@ BASE = os.environ["MW_WEB_URL"]
 OUT = os.environ["MW_WEB_OUT"]
 CHECK_FRAME = os.environ["MW_CHECK_FRAME"]
 START_S = 30
+FRAME_S = 10
 DRIVER = "/usr/bin/WebKitWebDriver"
 SIZE = tuple(json.loads(subprocess.run([CHECK_FRAME, "--look"], capture_output=True, text=True, check=True,
                                        timeout=30).stdout)[key] for key in ("window_width", "window_height"))
@@ -69,6 +71,20 @@ def program_frame(png):
     return frame
 
 
+def shown_frame(driver, shot):
+    """check_frame's verdict on the canvas, shot again until it passes or
+    FRAME_S have gone: the page says it runs before the program's first
+    frame, and a canvas that the page has just fitted is blank until the next
+    one, which a busy machine's WebKit may draw a second later."""
+    deadline = time.monotonic() + FRAME_S
+    while True:
+        program_frame(driver.find_element(By.ID, "canvas").screenshot_as_png).save(shot)
+        check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=30)
+        if check.returncode == 0 or time.monotonic() > deadline:
+            return check
+        time.sleep(0.25)
+
+
 # How each run ends, and the window it runs in: one in which the page shows
 # the program at its own size, and one in which it shows it twice as large,
 # which WebKit would smooth if it scaled the WebGL canvas itself.
@@ -88,8 +104,7 @@ class WebKitPage(unittest.TestCase):
                     state = page_state(driver, ("running", "ended", "failed"), START_S)
                     self.assertEqual(state[0], "running", f"the page says: {state[2]}")
                     shot = os.path.join(OUT, f"canvas-webkit-{window[0]}x{window[1]}.png")
-                    program_frame(driver.find_element(By.ID, "canvas").screenshot_as_png).save(shot)
-                    check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=30)
+                    check = shown_frame(driver, shot)
                     self.assertEqual(check.returncode, 0, f"check_frame {shot}: {check.stdout}{check.stderr}")
                     end(driver)
                     self.assertEqual(page_state(driver, ("ended", "failed"), 5),
