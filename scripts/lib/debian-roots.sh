@@ -79,20 +79,6 @@ mw_sbuild_chroot() {
   MW_SBUILD=(--chroot-mode=schroot --chroot="$name")
 }
 
-# The tree's files (no build output, no clone's history, no node modules),
-# every time set to the changelog's, so that the same tree gives the same
-# source package and the same .deb files wherever and whenever it was
-# checked out.
-#
-# debian/changelog holds the base version, for unstable (and so testing). For
-# a stable release an entry of its own goes on top of it in the source
-# package: the version with the release's suffix (1.1.0~deb12u1), the
-# release's name, the base entry's author and its date and a second (a new
-# entry must be newer), so that every build of one tree for one release is
-# the same, and SOURCE_DATE_EPOCH with it. A
-# new source version rather than sbuild's --append-to-version: that one dates
-# its entry at build time and leaves the .dsc at the base version, so the
-# source package, reprotest's builds and autopkgtest would each see another.
 # A tar stream of the tree at PROJECT as git would commit it: its tracked
 # and new files, less what .gitignore names (builds, the node_modules of the
 # web tests and the worker). Without git, .gitignore's lines as tar patterns,
@@ -115,6 +101,20 @@ mw_tree_tar() {
   tar -C "$project" "${excludes[@]}" -cf - .
 }
 
+# The tree's files (no build output, no clone's history, no node modules),
+# every time set to the changelog's, so that the same tree gives the same
+# source package and the same .deb files wherever and whenever it was
+# checked out.
+#
+# debian/changelog holds the base version, for unstable (and so testing). For
+# a stable release an entry of its own goes on top of it in the source
+# package: the version with the release's suffix (1.1.0~deb12u1), the
+# release's name, the base entry's author and its date and a second (a new
+# entry must be newer), so that every build of one tree for one release is
+# the same, and SOURCE_DATE_EPOCH with it. A
+# new source version rather than sbuild's --append-to-version: that one dates
+# its entry at build time and leaves the .dsc at the base version, so the
+# source package, reprotest's builds and autopkgtest would each see another.
 mw_debian_source() {
   local dir=$1 project base suffix version epoch tree
   project=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
