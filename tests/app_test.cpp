@@ -200,19 +200,37 @@ TEST_F(App, EventsBehindTheQuitStayUnreadAndNoFrameIsDrawn) {
   EXPECT_EQ(FPSCOUNT, 0) << "a frame was counted";
 }
 
+// Escape has to arrive while the loop runs, and only once it has drawn frames,
+// however slowly a loaded machine draws them. SDL's timer thread cannot read
+// the frame count safely, but through SDL's locked queue it can see that a
+// marker it left has been taken: each marker taken is a separate pass of the
+// loop, and a frame is drawn between any two passes.
+constexpr int passes_before_escape = 4;
+
+Uint32 escape_after_passes(Uint32 interval, void *markers_left) {
+  int &left = *static_cast<int *>(markers_left);
+  if (queued(SDL_USEREVENT) > 0) {
+    return interval;
+  }
+  if (left == passes_before_escape) {
+    SDL_Event e = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    SDL_PushEvent(&e);
+    return 0;
+  }
+  SDL_Event marker = event_of_type(SDL_USEREVENT);
+  SDL_PushEvent(&marker);
+  ++left;
+  return interval;
+}
+
 TEST_F(App, TheLoopDrawsFramesUntilEscape) {
-  // Escape arrives while the loop runs: a timer callback pushes it from SDL's timer thread.
-  const SDL_TimerID timer = SDL_AddTimer(
-      300,
-      [](Uint32, void *) -> Uint32 {
-        SDL_Event e = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-        SDL_PushEvent(&e);
-        return 0;
-      },
-      nullptr);
+  int markers_left = 0;  // the timer thread's alone until the loop has ended
+  const SDL_TimerID timer = SDL_AddTimer(10, escape_after_passes, &markers_left);
   ASSERT_NE(timer, 0) << SDL_GetError();
   run_loop();
+  SDL_RemoveTimer(timer);
   EXPECT_FALSE(LOOPGAME);
+  EXPECT_EQ(markers_left, passes_before_escape);
   EXPECT_GT(GETFPS(), 1) << "frames were drawn while waiting";
 }
 
