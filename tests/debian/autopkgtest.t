@@ -34,10 +34,26 @@ if [ "${MW_SBUILD[0]}" = --chroot-mode=unshare ]; then
 else
   virt=(schroot "${MW_SBUILD[1]#--chroot=}")
 fi
+run_autopkgtest() {
+  rm -rf "$out/output"
+  timeout 1800 autopkgtest --output-dir="$out/output" "$deb" "$dsc" -- "${virt[@]}" >"$out/autopkgtest.log" 2>&1
+}
 start=$SECONDS
-if timeout 1800 autopkgtest --output-dir="$out/output" "$deb" "$dsc" -- "${virt[@]}" >"$out/autopkgtest.log" 2>&1; then
+status=0
+run_autopkgtest || status=$?
+# Status 16 is a testbed failure, before any test ran. autopkgtest's schroot
+# backend gives its first command in the session 5 s, which a loaded machine
+# can miss; that, and only that, is tried once more.
+if [ "$status" -eq 16 ]; then
+  mv "$out/autopkgtest.log" "$out/autopkgtest-testbed-failure.log"
+  echo "# $release: autopkgtest's testbed failed ($(grep -m1 -E 'ERROR' "$out/autopkgtest-testbed-failure.log")); once more"
+  status=0
+  run_autopkgtest || status=$?
+fi
+if [ "$status" -eq 0 ]; then
   tap_ok "$release: autopkgtest passes debian/tests ($((SECONDS - start)) s)"
 else
-  tap_not_ok "$release: autopkgtest passes debian/tests" "$(grep -E '^(ok|FAIL|installed)|FAIL|main_windows' "$out/autopkgtest.log" | tail -n 30)"
+  tap_not_ok "$release: autopkgtest passes debian/tests (status $status)" \
+    "$(grep -E '^(ok|FAIL|installed)|FAIL|ERROR|Timeout|main_windows' "$out/autopkgtest.log" | tail -n 30)"
 fi
 tap_done
