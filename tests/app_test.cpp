@@ -207,30 +207,30 @@ TEST_F(App, EventsBehindTheQuitStayUnreadAndNoFrameIsDrawn) {
 // loop, and a frame is drawn between any two passes.
 constexpr int passes_before_escape = 4;
 
-Uint32 escape_after_passes(Uint32 interval, void *markers_left) {
-  int &left = *static_cast<int *>(markers_left);
+Uint32 escape_after_passes(Uint32 interval, void *markers_pushed) {
+  int &pushed = *static_cast<int *>(markers_pushed);
   if (queued(SDL_USEREVENT) > 0) {
     return interval;
   }
-  if (left == passes_before_escape) {
+  if (pushed == passes_before_escape) {  // and every one taken
     SDL_Event e = key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
     SDL_PushEvent(&e);
     return 0;
   }
   SDL_Event marker = event_of_type(SDL_USEREVENT);
   SDL_PushEvent(&marker);
-  ++left;
+  ++pushed;
   return interval;
 }
 
 TEST_F(App, TheLoopDrawsFramesUntilEscape) {
-  int markers_left = 0;  // the timer thread's alone until the loop has ended
-  const SDL_TimerID timer = SDL_AddTimer(10, escape_after_passes, &markers_left);
+  int markers_pushed = 0;  // the timer thread's alone until the loop has ended
+  const SDL_TimerID timer = SDL_AddTimer(10, escape_after_passes, &markers_pushed);
   ASSERT_NE(timer, 0) << SDL_GetError();
   run_loop();
   SDL_RemoveTimer(timer);
   EXPECT_FALSE(LOOPGAME);
-  EXPECT_EQ(markers_left, passes_before_escape);
+  EXPECT_EQ(markers_pushed, passes_before_escape);
   EXPECT_GT(GETFPS(), 1) << "frames were drawn while waiting";
 }
 
