@@ -35,7 +35,6 @@ else
   virt=(schroot "${MW_SBUILD[1]#--chroot=}")
 fi
 run_autopkgtest() {
-  rm -rf "$out/output"
   timeout 1800 autopkgtest --output-dir="$out/output" "$deb" "$dsc" -- "${virt[@]}" >"$out/autopkgtest.log" 2>&1
 }
 start=$SECONDS
@@ -46,6 +45,7 @@ run_autopkgtest || status=$?
 # can miss; that, and only that, is tried once more.
 if [ "$status" -eq 16 ]; then
   mv "$out/autopkgtest.log" "$out/autopkgtest-testbed-failure.log"
+  rm -rf "$out/output"
   echo "# $release: autopkgtest's testbed failed ($(grep -m1 -E 'ERROR' "$out/autopkgtest-testbed-failure.log")); once more"
   status=0
   run_autopkgtest || status=$?
