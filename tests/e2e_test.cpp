@@ -84,14 +84,13 @@ Subject subject_from_environment() {
 
 const Subject subject = subject_from_environment();
 
-// How long the program may take to start or to end: two seconds, longer
-// under the sanitizers, which slow every allocation and check for leaks at exit.
-const std::chrono::milliseconds promptly = 2s * MW_PATIENCE * subject.patience;
-const std::chrono::milliseconds window_shows = 5s * MW_PATIENCE * subject.patience;
-// A start-up that fails owes its line within four seconds, eight under the
-// sanitizers: time to tell a refusal from a hang (a damaged data file can
-// hang the libraries), not a speed, on a machine that may be busy building.
-const std::chrono::milliseconds fails_promptly = (MW_PATIENCE > 1 ? 8s : 4s) * subject.patience;
+// How long the tests wait for the program to show its window, draw its frame,
+// end or refuse to start. Only a hang takes this long, also on a busy machine
+// of two cores running other builds beside the tests: the bound tells "never"
+// from "eventually", and how fast the program does these is measured by
+// bench/, not here. Longer under the sanitizers, which slow every allocation
+// and check for leaks at exit, and under Wine.
+const std::chrono::milliseconds hang_bound = 60s * MW_PATIENCE * subject.patience;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -141,18 +140,20 @@ class Program {
 
   pid_t pid() const { return pid_; }
 
-  // The exit status once the program has ended by itself within the time, -1 for a signal.
+  // The exit status once the program has ended by itself within the time
+  // (asked at least once, so 0 ms asks whether it has ended), -1 for a signal.
   std::optional<int> exited(std::chrono::milliseconds within) {
     const auto until = std::chrono::steady_clock::now() + within;
-    while (!status_ && std::chrono::steady_clock::now() < until) {
+    for (;;) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      } else {
-        std::this_thread::sleep_for(10ms);
       }
+      if (status_ || std::chrono::steady_clock::now() >= until) {
+        return status_;
+      }
+      std::this_thread::sleep_for(10ms);
     }
-    return status_;
   }
 
   std::string stderr_text() {
@@ -243,15 +244,34 @@ class Screen {
 
   // What a window manager sends when the window's close button is clicked.
   void request_close(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window, False, NoEventMask, &event);
+    send_protocol(window, "WM_DELETE_WINDOW", CurrentTime);
     XFlush(display_);
+  }
+
+  // Whether the program answers a ping, as a window manager sends one to see
+  // that a window's program is alive, before it ends or the bound is up. Its
+  // toolkit (SDL, or Wine for the Windows build) answers when the program
+  // next polls its events, after reading every event sent to it before.
+  bool answers_ping(Window window, Program &program) {
+    static long serial = 0;
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    // The answer goes to the root window, for whoever listens there.
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    send_protocol(window, "_NET_WM_PING", ++serial);  // in place of a timestamp, to know its answer
+    XFlush(display_);
+    for (const auto until = std::chrono::steady_clock::now() + hang_bound;
+         std::chrono::steady_clock::now() < until && !program.exited(0ms);) {
+      while (XPending(display_) > 0) {
+        XEvent event{};
+        XNextEvent(display_, &event);
+        if (event.type == ClientMessage && event.xclient.data.l[0] == static_cast<long>(ping) &&
+            event.xclient.data.l[1] == serial) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
   }
 
  private:
@@ -270,6 +290,18 @@ class Screen {
       XFree(data);
     }
     return pid;
+  }
+
+  void send_protocol(Window window, const char *protocol, long time) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
+    event.xclient.data.l[1] = time;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
   }
 
   bool is_viewable(Window window) {
@@ -294,7 +326,7 @@ FrameCheck frame_shown(Screen &screen, Window window) {
   EXPECT_FALSE(want.empty()) << SDL_GetError();
   Pixels shown = screen.pixels_of(window);
   // The window shows before its first frame, long before it under Wine.
-  for (auto until = std::chrono::steady_clock::now() + window_shows;
+  for (auto until = std::chrono::steady_clock::now() + hang_bound;
        !check_frame(shown, want).matches() && std::chrono::steady_clock::now() < until;
        shown = screen.pixels_of(window)) {
     std::this_thread::sleep_for(100ms);
@@ -312,7 +344,7 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
   Program program(subject.home);
-  const Window window = screen_.window_of(program.pid(), window_shows);
+  const Window window = screen_.window_of(program.pid(), hang_bound);
   ASSERT_NE(window, 0u) << program.stderr_text();
   EXPECT_EQ(screen_.size_of(window), std::to_string(window_width) + "x" + std::to_string(window_height));
   std::this_thread::sleep_for(1500ms);  // many frames, for the leak check at the end
@@ -322,7 +354,7 @@ TEST_F(EndToEnd, ShowsLogoCaptionAndReadOutOnBlack) {
 
   // Ended after many frames: in the sanitizer build this is the leak check of a long run.
   subject.native ? static_cast<void>(kill(program.pid(), SIGTERM)) : screen_.request_close(window);
-  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
   EXPECT_EQ(program.stderr_text(), "");
 }
 
@@ -339,10 +371,10 @@ TEST_P(QuitRequest, EndsItWithZero) {
     GTEST_SKIP() << "a POSIX signal reaches only this build's own program";
   }
   Program program(subject.home);
-  const Window window = screen_.window_of(program.pid(), window_shows);
+  const Window window = screen_.window_of(program.pid(), hang_bound);
   ASSERT_NE(window, 0u) << program.stderr_text();
   GetParam().ask(screen_, program, window);
-  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
   EXPECT_EQ(program.stderr_text(), "");
 }
 
@@ -365,10 +397,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EndToEnd, OtherKeysDoNothing) {
   Program program(subject.home);
-  const Window window = screen_.window_of(program.pid(), window_shows);
+  const Window window = screen_.window_of(program.pid(), hang_bound);
   ASSERT_NE(window, 0u) << program.stderr_text();
   ASSERT_EQ(type_keys(window, "space q Return BackSpace"), 0);
-  EXPECT_FALSE(program.exited(500ms)) << "ended on another key";
+  // The program reads one queued event a poll and answers a ping at each
+  // poll: pings answered one after another, more than the events the keys
+  // made, mean it has dispatched them all and gone on.
+  for (int ping = 1; ping <= 32; ++ping) {
+    ASSERT_TRUE(screen_.answers_ping(window, program)) << "ping " << ping << ": ended on another key";
+  }
+  ASSERT_FALSE(program.exited(0ms)) << "ended on another key";
+  ASSERT_EQ(type_keys(window, "Escape"), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
 
 // A working folder laid out for one start-up case.
@@ -542,7 +583,7 @@ TextureSize programs_largest_texture() {
     folder.copy(font_file);
     folder.write(logo_file, png_header(png_most, png_most));
     Program program(folder.path());
-    program.exited(fails_promptly);
+    program.exited(hang_bound);
     const std::string said = program.stderr_text();
     const std::string expected = cannot_load_logo + TextureSize{png_most, png_most}.text() + too_large;
     TextureSize size;
@@ -845,11 +886,11 @@ void expect_it_starts_silently_with_the_reference_frame(Screen &screen, const Fo
   const Pixels want = reference_frame(8);
   ASSERT_FALSE(want.empty()) << SDL_GetError();
   Program program(folder.path());
-  const Window window = screen.window_of(program.pid(), window_shows);
+  const Window window = screen.window_of(program.pid(), hang_bound);
   ASSERT_NE(window, 0u) << program.stderr_text();
   // The first frame may not be presented yet when the window shows.
   FrameCheck check = check_frame(screen.pixels_of(window), want);
-  for (auto until = std::chrono::steady_clock::now() + window_shows;
+  for (auto until = std::chrono::steady_clock::now() + hang_bound;
        !check.matches() && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(100ms);
     check = check_frame(screen.pixels_of(window), want);
@@ -857,7 +898,7 @@ void expect_it_starts_silently_with_the_reference_frame(Screen &screen, const Fo
   EXPECT_EQ(check.wrong, 0);
   EXPECT_GT(check.magenta_digits, 0);
   ASSERT_EQ(type_keys(window, "Escape"), 0);
-  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
   EXPECT_EQ(program.stderr_text(), "");
 }
 
@@ -896,7 +937,7 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
     return;
   }
   Program program(folder.path(), c.env, c.before);
-  EXPECT_EQ(program.exited(fails_promptly), 1);
+  EXPECT_EQ(program.exited(hang_bound), 1);
   if (c.then_too_wide) {
     EXPECT_TRUE(says_too_wide(program.stderr_text(), said)) << program.stderr_text();
   } else {
@@ -954,7 +995,7 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
     folder.copy(font_file);
     folder.write(logo_file, png_header(logo.w, logo.h));
     Program program(folder.path());
-    EXPECT_EQ(program.exited(fails_promptly), 1);
+    EXPECT_EQ(program.exited(hang_bound), 1);
     EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + too_large + largest.text() + "\n");
   }
   for (const TextureSize logo : {TextureSize{largest.w, 1}, TextureSize{1, largest.h}}) {
@@ -963,10 +1004,10 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
     folder.copy(font_file);
     write_real_png(folder, logo.w, logo.h);
     Program program(folder.path());
-    const Window window = screen_.window_of(program.pid(), window_shows);
+    const Window window = screen_.window_of(program.pid(), hang_bound);
     ASSERT_NE(window, 0u) << program.stderr_text();
     screen_.request_close(window);
-    EXPECT_EQ(program.exited(promptly), 0);
+    EXPECT_EQ(program.exited(hang_bound), 0);
     EXPECT_EQ(program.stderr_text(), "");
   }
 }
@@ -982,7 +1023,7 @@ TEST_F(EndToEnd, ALogoOfMorePixelsThanTheProgramTakesIsRefused) {
   folder.copy(font_file);
   folder.write(logo_file, png_header(logo.w, logo.h));
   Program program(folder.path());
-  EXPECT_EQ(program.exited(fails_promptly), 1);
+  EXPECT_EQ(program.exited(hang_bound), 1);
   EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + " is " + std::to_string(pixels) +
                                        " pixels, more than the 16777216 the logo may have\n");
 }
@@ -1041,11 +1082,11 @@ TEST_F(EndToEnd, TheInstalledProgramReadsItsOwnDataFromAnyFolderEvenOneWithAData
       Folder elsewhere;
       where.lay_out(elsewhere);
       Program program(elsewhere.path(), {}, nullptr, installed.command);
-      const Window window = screen_.window_of(program.pid(), window_shows);
+      const Window window = screen_.window_of(program.pid(), hang_bound);
       ASSERT_NE(window, 0u) << program.stderr_text();
       EXPECT_EQ(frame_shown(screen_, window).wrong, 0) << "see " << subject.screenshot;
       ASSERT_EQ(type_keys(window, "Escape"), 0);
-      EXPECT_EQ(program.exited(promptly), 0);
+      EXPECT_EQ(program.exited(hang_bound), 0);
       EXPECT_EQ(program.stderr_text(), "");
     }
   }
@@ -1086,16 +1127,16 @@ TEST_F(EndToEnd, AnUnreadableDataFileSaysPermissionDenied) {
     as_nobody();
     _exit(access((std::string("data/") + font_file).c_str(), R_OK) != 0 ? 0 : 125);
   });
-  if (reads.exited(promptly) != 0) {
+  if (reads.exited(hang_bound) != 0) {
     GTEST_SKIP() << "no user at hand who cannot read the font";
   }
   Program starts(folder.path(), {{"SDL_VIDEODRIVER", "bogus"}}, as_nobody, copy);
-  if (starts.exited(fails_promptly) != 1) {
+  if (starts.exited(hang_bound) != 1) {
     GTEST_SKIP() << "the unprivileged user cannot start the program here: " << starts.stderr_text();
   }
   // "nobody" has no home for the sound server's client to keep its settings in.
   Program program(folder.path(), {{"SDL_AUDIODRIVER", "dummy"}}, as_nobody, copy);
-  EXPECT_EQ(program.exited(fails_promptly), 1);
+  EXPECT_EQ(program.exited(hang_bound), 1);
   // The copy reads the data beside it, by its full path.
   EXPECT_EQ(program.stderr_text(),
             "main_windows: cannot open font " + font.string() + ": Permission denied\n");
@@ -1123,24 +1164,62 @@ TEST_F(EndToEnd, WithoutADisplayItSaysSoAndEndsWithOne) {
       env["SDL_VIDEO_EGL_DRIVER"] = egl;
     }
     Program program(MW_SOURCE_DIR, env);
-    EXPECT_EQ(program.exited(fails_promptly), 1);
+    EXPECT_EQ(program.exited(hang_bound), 1);
     EXPECT_EQ(program.stderr_text(), no_display_found);
   }
+}
+
+// The frames the offscreen driver has saved in folder, as SDL names them
+// when asked to (SDL_window<id>-<frame, 8 digits>.bmp), by frame number.
+std::map<int, fs::path> saved_frames(const fs::path &folder) {
+  std::map<int, fs::path> frames;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t dash = name.rfind('-');
+    if (name.starts_with("SDL_window") && name.ends_with(".bmp") && dash != std::string::npos) {
+      frames[std::atoi(name.c_str() + dash + 1)] = entry.path();
+    }
+  }
+  return frames;
 }
 
 TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
   if (!subject.native) {
     GTEST_SKIP() << "the X11 video driver and its fallback are this build's own";
   }
-  Folder runtime;
+  Folder runtime, folder;
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+  folder.copy(font_file);
+  folder.copy(logo_file);
   auto env = no_display_environment(runtime.path());
   env["SDL_VIDEODRIVER"] = "offscreen";
-  Program program(MW_SOURCE_DIR, env);
-  EXPECT_FALSE(program.exited(1s)) << program.stderr_text();
+  // SDL's software renderer presents through the window's own surface (not
+  // one that SDL would put on a texture of another renderer), which the
+  // offscreen driver saves as a picture in the working folder, frame by frame.
+  env["SDL_RENDER_DRIVER"] = "software";
+  env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  env["SDL_VIDEO_OFFSCREEN_SAVE_FRAMES"] = "1";
+  Program program(folder.path(), env);
+  // The third frame saved: the second is whole.
+  for (const auto until = std::chrono::steady_clock::now() + hang_bound;
+       saved_frames(folder.path()).size() < 3 && std::chrono::steady_clock::now() < until &&
+       !program.exited(0ms);) {
+    std::this_thread::sleep_for(10ms);
+  }
+  // Each frame saved is half a megabyte: the program goes first.
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.exited(promptly), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
   EXPECT_EQ(program.stderr_text(), "");
+  const std::map<int, fs::path> frames = saved_frames(folder.path());
+  ASSERT_TRUE(frames.contains(2)) << frames.size() << " frames saved";
+  const Pixels want = reference_frame(2);
+  ASSERT_FALSE(want.empty()) << SDL_GetError();
+  const Pixels second = load_frame(frames.at(2).c_str());
+  const fs::path shot = fs::path(MW_BINARY_DIR) / "offscreen-frame.png";
+  save_png(second, shot.c_str());
+  const FrameCheck check = check_frame(second, want);
+  EXPECT_EQ(check.wrong, 0) << "see " << shot;
+  EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
 }
 
 }  // namespace

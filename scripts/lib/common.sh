@@ -9,15 +9,30 @@
 #   mw_as_root "$@"          # runs the script again through sudo, unless root
 #   mw_give_back PATH...     # after mw_as_root: PATH is its caller's again
 #   mw_look NAME             # a value of src/look.hpp, as font_file
+#   mw_side_by_side COUNT    # whether COUNT heavy steps may run at once here
+#   mw_share COUNT           # MW_JOBS shared among COUNT steps run at once
 #
 # MW_JOBS is the one job count of every build and test run: all cores unless
 # it says otherwise. CMake's and CTest's own variables carry it to each
-# `cmake --build` and `ctest`, the libraries' builds included.
+# `cmake --build` and `ctest`, the libraries' builds included, and sbuild
+# takes it as its --jobs.
 
 MW_JOBS=${MW_JOBS:-$(nproc)}
 export MW_JOBS
 export CMAKE_BUILD_PARALLEL_LEVEL=$MW_JOBS
 export CTEST_PARALLEL_LEVEL=$MW_JOBS
+
+# Steps run side by side only where each has two cores of its own: on a
+# smaller machine they would only slow each other down, every one of them
+# then running long enough to miss its own bounds.
+mw_side_by_side() {
+  [ "$MW_JOBS" -ge $((2 * $1)) ]
+}
+
+mw_share() {
+  local share=$((MW_JOBS / $1))
+  echo $((share > 0 ? share : 1))
+}
 
 mw_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -24,6 +24,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 # shellcheck source=scripts/lib/debian-roots.sh
 . scripts/lib/debian-roots.sh
 check_frame=${MW_CHECK_FRAME:-build/gcc/tests/check_frame}
+# How long a wait may take (for a window, a frame, an end) before it is taken
+# for a hang: long enough for qemu-user on a busy machine of two cores.
+hang_bound=180
 out=build/debian/$(mw_release)/installed
 if [ "${1:-}" != --in-root ]; then
   rm -rf "$out"
@@ -105,24 +108,24 @@ run_program() {
   local err=$file.stderr shot=$file.png window said="" matched=0 pid
   start_in_root "$root" "$dir" "$command" "$err"
   pid=$!
-  # Under qemu-user the first frame may take a few seconds.
-  window=$(window_within "$pid" 30)
+  window=$(window_within "$pid" "$hang_bound")
   if [ -z "$window" ]; then
     exit_within "$pid" 1
     tap_not_ok "$label: a window" "exit status $status; stderr: $(head -c 500 "$err")"
     stop_running
     return
   fi
-  for _ in $(seq 40); do
-    if timeout 20 tests/shoot-window "$window" "$shot" && said=$(timeout 20 "$check_frame" "$shot" 2>&1); then
+  for _ in $(seq $((hang_bound * 2))); do
+    if timeout "$hang_bound" tests/shoot-window "$window" "$shot" &&
+      said=$(timeout "$hang_bound" "$check_frame" "$shot" 2>&1); then
       matched=1
       break
     fi
     sleep 0.5
   done
   if [ "$matched" -eq 1 ]; then tap_ok "$label: the reference frame"; else tap_not_ok "$label: the reference frame" "$said (see $shot)"; fi
-  timeout 10 xdotool windowfocus --sync "$window" key --delay 50 Escape || true
-  exit_within "$pid" 10
+  timeout "$hang_bound" xdotool windowfocus --sync "$window" key --delay 50 Escape || true
+  exit_within "$pid" "$hang_bound"
   if [ "$status" = 0 ]; then tap_ok "$label: Escape ends it with 0"; else tap_not_ok "$label: Escape ends it with 0" "exit status $status"; fi
   if [ -s "$err" ]; then tap_not_ok "$label: nothing on stderr" "$(head -c 500 "$err")"; else tap_ok "$label: nothing on stderr"; fi
   stop_running
@@ -151,7 +154,7 @@ if [ "${1:-}" = --in-root ]; then
   status=0
   chroot "$root" setpriv --reuid=user --regid=user --init-groups \
     /usr/bin/env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/local/bin:/usr/bin:/bin \
-    timeout 60 /bin/sh -c "cd /home/user && exec $program" </dev/null >/dev/null 2>"$err" || status=$?
+    timeout "$hang_bound" /bin/sh -c "cd /home/user && exec $program" </dev/null >/dev/null 2>"$err" || status=$?
   if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$(wc -l <"$err")" -eq 1 ] &&
     grep -q '^main_windows: no display found: ' "$err"; then
     tap_ok "$arch without a display: one line, status $status"

@@ -27,7 +27,7 @@ recipe='cd /src && cmake -S . -B b && cmake --build b && cmake --install b --pre
 if timeout 1200 mmdebstrap --mode=unshare --variant=buildd --include="$build_depends" \
   --customize-hook='mkdir "$1/src"' \
   --customize-hook="tar -C $(pwd) --exclude='./build*' --exclude=./.git --exclude=./tests/web/node_modules -cf - . | tar -C \"\$1/src\" -xf -" \
-  --customize-hook="chroot \"\$1\" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) /bin/sh -c '$recipe'" \
+  --customize-hook="chroot \"\$1\" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root CMAKE_BUILD_PARALLEL_LEVEL=${MW_JOBS:-$(nproc)} /bin/sh -c '$recipe'" \
   --customize-hook="cd \"\$1/tmp/P\" && find . -type f | sort >$out/installed" \
   "$(mw_release)" /dev/null "$sources" >"$out/build.log" 2>&1; then
   tap_ok "the plain recipe builds and installs with $build_depends alone"

@@ -23,7 +23,7 @@ out=$(pwd)/build/debian/$(mw_machine_release)/reprotest
 rm -rf "$out"
 mkdir -p "$out"
 start=$SECONDS
-if (cd "$out" && DEB_BUILD_OPTIONS=nocheck timeout 1800 reprotest --min-cpus="$(nproc)" \
+if (cd "$out" && DEB_BUILD_OPTIONS=nocheck timeout 1800 reprotest --min-cpus="${MW_JOBS:-$(nproc)}" \
   --vary=-fileordering,-user_group,-domain_host --store-dir="$out/builds" "$dsc" -- null) >"$out/reprotest.log" 2>&1; then
   tap_ok "reprotest: two builds, varied, give the same .deb files ($((SECONDS - start)) s)"
 else

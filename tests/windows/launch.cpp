@@ -49,8 +49,10 @@
 
 namespace {
 
-constexpr DWORD starts_within = 60000;  // Wine takes seconds to bring a program up
-constexpr DWORD ends_within = 30000;
+// Bounds that only a hang reaches, on a busy machine of two cores too: Wine
+// takes seconds to bring a program up, and about three to end it.
+constexpr DWORD starts_within = 180000;
+constexpr DWORD ends_within = 180000;
 constexpr DWORD stays_for = 2000;
 constexpr const char *box_class = "#32770";
 constexpr const char *sdl_window_class = "SDL_app";
