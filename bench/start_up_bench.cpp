@@ -245,8 +245,9 @@ struct Timing {
   std::string error;
 };
 
-// A plain start: the time until the window's pixels, read as often as the
-// display answers, first match the reference frame. want is that frame.
+// A plain start: the time until the window's pixels first match the
+// reference frame, want. They are read every 2 ms or so: a 1 ms pause keeps
+// the reads from crowding out the program on a machine of few cores.
 Timing first_frame(Screen &screen, const Pixels &want) {
   const Folder folder(font_file, logo_file);
   Child child(folder.path());
