@@ -30,11 +30,8 @@
 
 #include "frame_pixels.hpp"
 #include "look.hpp"
-
 // Last: Xlib defines macros such as None and Bool that clash with the rest.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_display.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -132,83 +129,6 @@ class Child {
   std::string said_;
 };
 
-// The X display the program shows its window on.
-class Screen {
- public:
-  Screen() : display_(XOpenDisplay(nullptr)) {
-    // SDL makes a short-lived window while it sets up OpenGL: asking after
-    // one that has gone is no error here.
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-  }
-  ~Screen() {
-    if (display_ != nullptr) {
-      XCloseDisplay(display_);
-    }
-  }
-  Screen(const Screen &) = delete;
-  Screen &operator=(const Screen &) = delete;
-
-  bool is_open() const { return display_ != nullptr; }
-
-  // The mapped window that process pid has put up, or 0 while there is none.
-  Window window_of(pid_t pid) {
-    const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      if (pid_of(children[i], wm_pid) == pid && is_viewable(children[i])) {
-        found = children[i];
-      }
-    }
-    XFree(children);
-    return found;
-  }
-
-  // The window's pixels, one ARGB value each; empty if it cannot be read.
-  Pixels pixels_of(Window window) {
-    XImage *image = XGetImage(display_, window, 0, 0, window_width, window_height, AllPlanes, ZPixmap);
-    Pixels pixels;
-    if (image == nullptr) {
-      return pixels;
-    }
-    pixels.reserve(static_cast<std::size_t>(window_width) * window_height);
-    for (int y = 0; y < window_height; ++y) {
-      for (int x = 0; x < window_width; ++x) {
-        pixels.push_back(0xFF000000u | static_cast<Uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
- private:
-  long pid_of(Window window, Atom wm_pid) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
-        data != nullptr) {
-      if (items == 1) {
-        pid = *reinterpret_cast<long *>(data);
-      }
-      XFree(data);
-    }
-    return pid;
-  }
-
-  bool is_viewable(Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
-  }
-
-  Display *display_;
-};
-
 // A temporary folder to start the program in, whose data/ holds a copy of
 // the project's data file font_from under the font's name, and of logo_from
 // under the logo's: the good files, or one in the other's place.
@@ -248,7 +168,7 @@ struct Timing {
 // A plain start: the time until the window's pixels first match the
 // reference frame, want. They are read every 2 ms or so: a 1 ms pause keeps
 // the reads from crowding out the program on a machine of few cores.
-Timing first_frame(Screen &screen, const Pixels &want) {
+Timing first_frame(XDisplay &screen, const Pixels &want) {
   const Folder folder(font_file, logo_file);
   Child child(folder.path());
   if (folder.path().empty() || !child.started()) {
@@ -258,7 +178,7 @@ Timing first_frame(Screen &screen, const Pixels &want) {
   Window window = 0;
   while (Clock::now() < until) {
     if (window == 0) {
-      window = screen.window_of(child.pid());
+      window = screen.window_now(child.pid());
     }
     if (window != 0) {
       const Pixels shown = screen.pixels_of(window);
@@ -307,7 +227,7 @@ Timing refusal(const Damage &damage) {
 }
 
 // The display and the reference frame every benchmark needs, or why not.
-std::string missing_for_a_start(const Screen &screen, const Pixels &want) {
+std::string missing_for_a_start(const XDisplay &screen, const Pixels &want) {
   if (!screen.is_open()) {
     return "no X display: run under tests/with-xvfb";
   }
@@ -323,17 +243,25 @@ void skip(benchmark::State &state, const std::string &why) {
   state.SkipWithError(why.c_str());  // NOLINT(readability-redundant-string-cstr)
 }
 
-void BM_FirstFrame(benchmark::State &state) {
-  Screen screen;
-  const Pixels want = reference_frame(8);
+// Whether a benchmark can start the program: when it can, after one start
+// untimed, so that the first timed one does not also pay for reading the
+// program and its libraries from the disc.
+bool ready_to_start(benchmark::State &state, XDisplay &screen, const Pixels &want) {
   const std::string missing = missing_for_a_start(screen, want);
   if (!missing.empty()) {
     skip(state, missing);
+    return false;
+  }
+  first_frame(screen, want);
+  return true;
+}
+
+void BM_FirstFrame(benchmark::State &state) {
+  XDisplay screen;
+  const Pixels want = reference_frame(8);
+  if (!ready_to_start(state, screen, want)) {
     return;
   }
-  // One start untimed, so that the first timed one does not also pay for
-  // reading the program and its libraries from the disc.
-  first_frame(screen, want);
   double total_ms = 0;
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts the runs
   for (auto _ : state) {
@@ -351,14 +279,11 @@ void BM_FirstFrame(benchmark::State &state) {
 // Each refusal beside a plain start, which goes first in turns, so that
 // drift in load or clock speed hits both alike; the time is the refusal's.
 void BM_Refusal(benchmark::State &state, const Damage &damage) {
-  Screen screen;
+  XDisplay screen;
   const Pixels want = reference_frame(8);
-  const std::string missing = missing_for_a_start(screen, want);
-  if (!missing.empty()) {
-    skip(state, missing);
+  if (!ready_to_start(state, screen, want)) {
     return;
   }
-  first_frame(screen, want);
   double refusal_ms = 0;
   double first_frame_ms = 0;
   bool refusal_first = true;

@@ -36,11 +36,8 @@
 #include "frame_pixels.hpp"
 #include "frame_timing.hpp"
 #include "sdl_underneath.hpp"
-
 // Last: Xlib defines macros such as None and Bool that clash with the rest.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_display.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -179,39 +176,13 @@ class Program {
 };
 
 // The X display the tests run on, and the program's window on it.
-class Screen {
+class Screen : public XDisplay {
  public:
-  Screen() : display_(XOpenDisplay(nullptr)) {
-    // Windows come and go while the tree is searched (SDL makes a short-lived
-    // one while it sets up OpenGL); asking after a gone one is no error here.
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-  }
-  ~Screen() {
-    if (display_ != nullptr) {
-      XCloseDisplay(display_);
-    }
-  }
-  Screen(const Screen &) = delete;
-  Screen &operator=(const Screen &) = delete;
-
-  bool is_open() const { return display_ != nullptr; }
-
   // The mapped window that the process pid put up, or 0 when none shows within the time.
   Window window_of(pid_t pid, std::chrono::milliseconds within) {
-    const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", False);
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < until) {
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-      Window found = 0;
-      for (unsigned i = 0; i < count && found == 0; ++i) {
-        if (pid_of(children[i], wm_pid) == pid && is_viewable(children[i])) {
-          found = children[i];
-        }
-      }
-      XFree(children);
-      if (found != 0) {
+    for (const auto until = std::chrono::steady_clock::now() + within;
+         std::chrono::steady_clock::now() < until;) {
+      if (const Window found = window_now(pid); found != 0) {
         return found;
       }
       std::this_thread::sleep_for(20ms);
@@ -222,30 +193,14 @@ class Screen {
   // The window's width and height, as "WxH".
   std::string size_of(Window window) {
     XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window, &attributes);
+    XGetWindowAttributes(display(), window, &attributes);
     return std::to_string(attributes.width) + "x" + std::to_string(attributes.height);
-  }
-
-  // The window's pixels, one ARGB value each.
-  Pixels pixels_of(Window window) {
-    XImage *image = XGetImage(display_, window, 0, 0, window_width, window_height, AllPlanes, ZPixmap);
-    Pixels pixels;
-    if (image == nullptr) {
-      return pixels;
-    }
-    for (int y = 0; y < window_height; ++y) {
-      for (int x = 0; x < window_width; ++x) {
-        pixels.push_back(0xFF000000u | static_cast<Uint32>(XGetPixel(image, x, y) & 0xFFFFFF));
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
   }
 
   // What a window manager sends when the window's close button is clicked.
   void request_close(Window window) {
     send_protocol(window, "WM_DELETE_WINDOW", CurrentTime);
-    XFlush(display_);
+    XFlush(display());
   }
 
   // Whether the program answers a ping, as a window manager sends one to see
@@ -254,16 +209,16 @@ class Screen {
   // next polls its events, after reading every event sent to it before.
   bool answers_ping(Window window, Program &program) {
     static long serial = 0;
-    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    const Atom ping = XInternAtom(display(), "_NET_WM_PING", False);
     // The answer goes to the root window, for whoever listens there.
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSelectInput(display(), DefaultRootWindow(display()), SubstructureNotifyMask);
     send_protocol(window, "_NET_WM_PING", ++serial);  // in place of a timestamp, to know its answer
-    XFlush(display_);
+    XFlush(display());
     for (const auto until = std::chrono::steady_clock::now() + hang_bound;
          std::chrono::steady_clock::now() < until && !program.exited(0ms);) {
-      while (XPending(display_) > 0) {
+      while (XPending(display()) > 0) {
         XEvent event{};
-        XNextEvent(display_, &event);
+        XNextEvent(display(), &event);
         if (event.type == ClientMessage && event.xclient.data.l[0] == static_cast<long>(ping) &&
             event.xclient.data.l[1] == serial) {
           return true;
@@ -275,41 +230,17 @@ class Screen {
   }
 
  private:
-  long pid_of(Window window, Atom wm_pid) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
-        data != nullptr) {
-      if (items == 1) {
-        pid = *reinterpret_cast<long *>(data);
-      }
-      XFree(data);
-    }
-    return pid;
-  }
-
   void send_protocol(Window window, const char *protocol, long time) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display(), protocol, False));
     event.xclient.data.l[1] = time;
     event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSendEvent(display(), window, False, NoEventMask, &event);
   }
-
-  bool is_viewable(Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
-  }
-
-  Display *display_;
 };
 
 // Types keys into the focused window as a keyboard would.
