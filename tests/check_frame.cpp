@@ -6,18 +6,35 @@
 //   check_frame --size
 //   check_frame --look
 //
-// Exits 0 when SHOT matches, 1 when it does not, 2 when it cannot tell; says
-// how many pixels differ. With REFERENCE, also saves the reference frame there.
+// Exits 0 when SHOT matches, 1 when it does not, 3 when SHOT is a picture of
+// another size than the window, 2 when it cannot tell otherwise (SHOT is no
+// picture it can read, or the reference cannot be drawn); says how many
+// pixels differ. With REFERENCE, also saves the reference frame there.
 // --size prints the frame's size, as 320x480; --look every value of
 // src/look.hpp as one JSON object, for the scripts and the tests that are
 // not C++.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "frame_pixels.hpp"
 
 namespace {
+
+struct PictureSize {
+  int w = 0, h = 0;
+};
+
+std::optional<PictureSize> picture_size(const char *path) {
+  SDL_Surface *picture = IMG_Load(path);
+  if (picture == nullptr) {
+    return std::nullopt;
+  }
+  const PictureSize size{picture->w, picture->h};
+  SDL_FreeSurface(picture);
+  return size;
+}
 
 std::string json_string(std::string_view text) {
   std::string quoted = "\"";
@@ -58,12 +75,17 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: check_frame SHOT.png [REFERENCE.png] | --size | --look\n");
     return 2;
   }
-  const Pixels shown = load_frame(argv[1]);
-  if (shown.empty()) {
-    std::fprintf(stderr, "check_frame: %s is not a readable %dx%d picture\n", argv[1], window_width,
-                 window_height);
+  const std::optional<PictureSize> size = picture_size(argv[1]);
+  if (!size) {
+    std::fprintf(stderr, "check_frame: %s is not a picture it can read: %s\n", argv[1], SDL_GetError());
     return 2;
   }
+  if (size->w != window_width || size->h != window_height) {
+    std::fprintf(stderr, "check_frame: %s is %dx%d, not the window's %dx%d\n", argv[1], size->w, size->h,
+                 window_width, window_height);
+    return 3;
+  }
+  const Pixels shown = load_frame(argv[1]);
   const Pixels want = reference_frame(8);
   if (want.empty()) {
     std::fprintf(stderr, "check_frame: cannot draw the reference frame: %s\n", SDL_GetError());
