@@ -9,17 +9,7 @@
 
 // What stands between a folder and what it holds in the paths the program
 // shows, as each platform writes them.
-#ifdef _WIN32
-constexpr char path_separator = '\\';
-#else
-constexpr char path_separator = '/';
-#endif
-
-#ifdef _WIN32
-// A UTF-8 text, the program's own or the libraries', as the wide characters
-// that Windows' own functions take.
-std::wstring wide_of(const std::string &utf8);
-#endif
+extern const char path_separator;
 
 // Opens each of the standard streams that is closed on the null device, so
 // that no file opened later takes its number and receives what is written to it.

@@ -1,7 +1,7 @@
 // What the libraries print on stderr while the program starts, caught in memory.
 #include "stderr_capture.hpp"
 
-#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,12 +10,7 @@
 #include <utility>
 
 #include "SDL.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform.hpp"
 
 namespace {
 
@@ -38,32 +33,6 @@ struct Catch {
 constexpr char end_mark = '\0';
 
 Catch active;
-
-// The one place where the platforms differ. The pipe's ends and the copy of
-// stderr are the program's own: a process that a library starts must not
-// inherit them, or it would keep the pipe, and the program's stderr, open for
-// its whole life (stderr itself it still inherits). Windows' pipe is binary,
-// so that no line end is changed on the way.
-bool make_pipe(int ends[2]) {
-#ifdef _WIN32
-  return _pipe(ends, static_cast<unsigned>(kept_bytes), _O_BINARY | _O_NOINHERIT) == 0;
-#else
-  if (pipe(ends) != 0) {
-    return false;
-  }
-  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-  return true;
-#endif
-}
-
-int copy_of_stderr() {
-#ifdef _WIN32
-  return dup(STDERR_FILENO);
-#else
-  return fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-#endif
-}
 
 int drain_pipe(void * /*unused*/) {
   char buffer[1024];

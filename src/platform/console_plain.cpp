@@ -1,8 +1,8 @@
 // A console or a terminal is where the program is started from, on every
 // platform but Windows: stderr reaches the user, and nothing more is needed.
-#include "console.hpp"
-
 #include <cstdio>
+
+#include "console.hpp"
 
 void leave_own_console() {}
 

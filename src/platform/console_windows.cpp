@@ -4,15 +4,14 @@
 // failure would be written, gone the moment the program ends. And a console
 // reads the bytes written to it in its own code page, garbling a UTF-8 line:
 // a line for a console goes to it as wide characters.
-#include "console.hpp"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "files.hpp"
+#include "console.hpp"
+#include "platform/windows_text.hpp"
 
 namespace {
 
