@@ -8,6 +8,10 @@ set(MW_DESCRIPTION "${MW_SUMMARY}")
 # Who publishes it, as LICENSE names them: the version information's
 # CompanyName, the MSI's Manufacturer and Apps & features' Publisher.
 set(MW_PUBLISHER "the main_windows project authors")
+# The exe's file version, which the MSI's File table gives too: Windows
+# Installer compares it with an installed copy's.
+set(MW_FILE_VERSION "${PROJECT_VERSION}.0")
+string(REPLACE "." "," MW_FILE_VERSION_RC "${MW_FILE_VERSION}")
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" MW_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 
 if(EXISTS "${MAIN_WINDOWS_ICON}")
