@@ -69,3 +69,7 @@ set(MW_PUBLISHER "the main_windows project authors")
 # address, reversed, with underscores for its hyphens, then the program's name.
 set(MW_DEVELOPER_ID "example.c_seed_eb521db2")
 set(MW_APP_ID "${MW_DEVELOPER_ID}.main_windows")
+# AppStream 1.0 (Debian 13 on) wants a home page. The project has no site of
+# its own yet: this is the same placeholder domain, to be replaced by the
+# site's address once there is one.
+set(MW_HOMEPAGE "https://c-seed-eb521db2.example/")
