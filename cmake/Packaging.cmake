@@ -68,8 +68,22 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
   configure_file(${MW_LINUX}/main_windows.1.in ${MW_MANPAGE} @ONLY)
   mw_gzip(${MW_MANPAGE} ${MW_MANPAGE}.gz)
   install(FILES ${MW_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  configure_file(${MW_LINUX}/main_windows.desktop.in ${PROJECT_BINARY_DIR}/main_windows.desktop @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/main_windows.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The desktop entry's file is named for the program's AppStream id, as
+  # AppStream wants; its command stays main_windows.
+  configure_file(${MW_LINUX}/${MW_APP_ID}.desktop.in ${PROJECT_BINARY_DIR}/${MW_APP_ID}.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${MW_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The software centres' listing: AppStream's paragraphs, each escaped for XML.
+  set(MW_METAINFO_DESCRIPTION "")
+  foreach(paragraph IN LISTS MW_DESCRIPTION_PARAGRAPHS)
+    string(REPLACE "&" "&amp;" paragraph "${paragraph}")
+    string(REPLACE "<" "&lt;" paragraph "${paragraph}")
+    string(REPLACE ">" "&gt;" paragraph "${paragraph}")
+    string(APPEND MW_METAINFO_DESCRIPTION "    <p>${paragraph}</p>\n")
+  endforeach()
+  string(STRIP "${MW_METAINFO_DESCRIPTION}" MW_METAINFO_DESCRIPTION)
+  string(REPLACE "&" "&amp;" MW_METAINFO_SUMMARY "${MW_SUMMARY}")
+  configure_file(${MW_LINUX}/metainfo.xml.in ${PROJECT_BINARY_DIR}/${MW_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${MW_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The icon theme picks the size nearest to what the menu shows.
   foreach(size 16 24 32 48 64 96 128 256 512)
     install(FILES ${MW_LINUX}/icons/main_windows-${size}.png

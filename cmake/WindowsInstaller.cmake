@@ -77,6 +77,7 @@ set(MW_MSI_COMPONENTS "")
 mw_msi_folder("" "          ")
 mw_msi_guid("product ${MW_MSI_VERSION}" MW_PRODUCT_CODE)
 mw_msi_guid("start menu shortcut" MW_SHORTCUT_GUID)
+mw_msi_guid("install folder" MW_INSTALL_FOLDER_GUID)
 file(RELATIVE_PATH MW_ICON_FROM_ROOT "${MW_MSI_ROOT}" "${MAIN_WINDOWS_ICON}")
 # The trailing line ends of the generated lists are the template's.
 string(STRIP "${MW_MSI_FILES}" MW_MSI_FILES)
@@ -84,3 +85,20 @@ string(PREPEND MW_MSI_FILES "          ")
 string(STRIP "${MW_MSI_COMPONENTS}" MW_MSI_COMPONENTS)
 string(PREPEND MW_MSI_COMPONENTS "      ")
 configure_file(windows/main_windows.wxs.in "${MW_MSI}" @ONLY)
+
+# What wixl 0.101 writes wrong or not at all, set right by these queries,
+# which scripts/package-windows runs (msibuild -q, one a line) on the MSI it
+# built:
+# - the File table's Version of the exe, left empty. A versioned file has no
+#   MsiFileHash row: Windows Installer compares versions for it, and hashes
+#   only unversioned files;
+# - the custom action that sets ARPINSTALLLOCATION, which wixl makes deferred
+#   (51 + 2048, run from the script, too late for RegisterProduct) and puts
+#   after InstallFinalize whatever its Custom element says: immediate (51),
+#   once CostFinalize has resolved INSTALLDIR.
+mw_msi_id(file main_windows.exe MW_EXE_FILE_ID)
+file(WRITE "${PROJECT_BINARY_DIR}/main_windows.msi-queries"
+  "UPDATE `File` SET `Version` = '${MW_FILE_VERSION}' WHERE `File` = '${MW_EXE_FILE_ID}'\n"
+  "DELETE FROM `MsiFileHash` WHERE `File_` = '${MW_EXE_FILE_ID}'\n"
+  "UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'set_arp_install_location'\n"
+  "UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 WHERE `Action` = 'set_arp_install_location'\n")

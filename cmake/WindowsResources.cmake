@@ -5,9 +5,10 @@ enable_language(RC)
 set(MAIN_WINDOWS_ICON "${PROJECT_SOURCE_DIR}/windows/main_windows.ico" CACHE FILEPATH
   "The exe's icon, 16 to 256 pixels, made from the logo by scripts/make-assets")
 set(MW_DESCRIPTION "${MW_SUMMARY}")
-# Who publishes it, as LICENSE names them: the version information's
-# CompanyName, the MSI's Manufacturer and Apps & features' Publisher.
-set(MW_PUBLISHER "the main_windows project authors")
+# The exe's file version, which the MSI's File table gives too: Windows
+# Installer compares it with an installed copy's.
+set(MW_FILE_VERSION "${PROJECT_VERSION}.0")
+string(REPLACE "." "," MW_FILE_VERSION_RC "${MW_FILE_VERSION}")
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" MW_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 
 if(EXISTS "${MAIN_WINDOWS_ICON}")

@@ -143,9 +143,11 @@ mw_debian_source() {
   MW_DSC=$dir/main-windows_$version.dsc
 }
 
-# What one release alone needs in the source package made for it: lintian
-# overrides where a tag is only about that release's older tools, and a
-# field its tools do not yet take as given.
+# What one release alone needs in the source package made for it, chosen
+# here as the version's suffix is: the Standards-Version and debhelper
+# compat its lintian asks for where the package meets them, fields its tools
+# do not yet take as given, and lintian overrides, each with its reason in
+# the override file, where a tag is only about that release's tools.
 mw_release_overrides() {
   local tree=$1
   case $(mw_release) in
@@ -157,17 +159,19 @@ mw_release_overrides() {
     bookworm)
       # Debian 12's dpkg still builds as root unless told (13's does not).
       sed -i 's/^Standards-Version:.*/&\nRules-Requires-Root: no/' "$tree/debian/control"
-      # Debian 12's lintian knows policy up to 4.6.2; the package follows
-      # 4.7.2, the policy of the newest release it is built for.
-      echo 'main-windows source: newer-standards-version 4.7.2 (current is 4.6.2)' >>"$tree/debian/source/lintian-overrides"
+      # Debian 12's lintian knows policy up to 4.6.2, which the package meets
+      # (it follows 4.7.2, the newest stable release's): declared as such there.
+      sed -i 's/^Standards-Version:.*/Standards-Version: 4.6.2/' "$tree/debian/control"
       ;;
     "$mw_testing")
+      # Compat 14 is stable in testing's debhelper alone (12's and 13's
+      # have it as experimental): testing's build declares it.
+      sed -i 's/debhelper-compat (= 13)/debhelper-compat (= 14)/' "$tree/debian/control"
       {
-        # The package follows 4.7.2, the policy of Debian 13, the newest
-        # stable release; testing's later checklists are not yet gone through.
+        echo '# The package is checked against policy up to 4.7.2, the newest stable'
+        echo "# release's (Debian 13); declaring testing's newer version would claim"
+        echo '# upgrading checklists not yet gone through, which testing alone has.'
         echo 'main-windows source: out-of-date-standards-version 4.7.2 *'
-        # Compat 14 is stable only in testing's debhelper; 12's and 13's must build it too.
-        echo 'main-windows source: package-uses-old-debhelper-compat-version 13'
       } >>"$tree/debian/source/lintian-overrides"
       ;;
   esac

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Debian's as-installed tests (debian/tests/) on the amd64 package, run by
 # autopkgtest in a fresh root of the package's release: the program as a
-# user starts it, its frame, Escape, and one line without a display.
+# user starts it, its frame, Escape, and one line without a display; the
+# AppStream listing validated by the release's own appstreamcli, which the
+# root holds from the start.
 #   tests/debian/autopkgtest.t DEB...   (amd64's main-windows alone is taken)
 # MW_RELEASE names the release (this machine's when unset); the source
 # package is scripts/package-linux's for it. Inside a chroot, where the
@@ -23,7 +25,7 @@ dsc=$(ls build/debian/"$release"/source/*.dsc)
 rm -rf "$out"
 mkdir -p "$out"
 
-if ! mw_debian_root autopkgtest.tar --variant=apt --include=apt-utils --skip=cleanup/apt/lists >&2; then
+if ! mw_debian_root autopkgtest.tar --variant=apt --include=apt-utils,appstream --skip=cleanup/apt/lists >&2; then
   tap_not_ok "$release: autopkgtest's root"
   tap_done
   exit
@@ -50,6 +52,12 @@ if [ "$status" -eq 16 ]; then
   status=0
   run_autopkgtest || status=$?
 fi
+# Each test's own result, as autopkgtest sums them up: "NAME RESULT ...";
+# the test by command, AppStream's check of the listing, is named command1.
+while read -r name result _; do
+  case $name in command1) name="appstreamcli validate --no-net passes the metainfo" ;; esac
+  if [ "$result" = PASS ]; then tap_ok "$release: autopkgtest: $name"; else tap_not_ok "$release: autopkgtest: $name ($result)"; fi
+done <"$out/output/summary" 2>/dev/null || true
 if [ "$status" -eq 0 ]; then
   tap_ok "$release: autopkgtest passes debian/tests ($((SECONDS - start)) s)"
 else

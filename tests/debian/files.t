@@ -63,7 +63,7 @@ for deb in "$@"; do
   dpkg-deb -x "$deb" "$tree"
   tap_check "$name: lintian -E -I -L +pedantic, with its -dbgsym, finds nothing" lintian_quiet "$(dirname "$deb").sbuild.log"
   tap_check "$name: desktop-file-validate passes the menu entry" \
-    desktop-file-validate "$tree/usr/share/applications/main_windows.desktop"
+    desktop-file-validate "$tree/usr/share/applications/example.c_seed_eb521db2.main_windows.desktop"
   tap_check "$name: the manual page fits 80 columns" manual_fits "$tree"
   depends=$(dpkg-deb -f "$deb" Depends)
   if [[ ",$depends," =~ ,\ ?libgl1, ]]; then

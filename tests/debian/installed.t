@@ -138,7 +138,7 @@ if [ "${1:-}" = --in-root ]; then
   launcher=""
   [ "$arch" = "$(dpkg --print-architecture)" ] || launcher="qemu-aarch64-static -L / "
   # The menu entry's command as a menu runs it: field codes dropped, from home.
-  entry=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/main_windows.desktop" | sed 's/ *%[a-zA-Z]//g')
+  entry=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/example.c_seed_eb521db2.main_windows.desktop" | sed 's/ *%[a-zA-Z]//g')
   program=main_windows
   if [ -n "$launcher" ]; then
     program=${launcher}/usr/bin/main_windows

@@ -37,7 +37,7 @@ fi
 # shellcheck source=scripts/lib/common.sh
 . scripts/lib/common.sh
 for file in ./bin/main_windows "./share/main_windows/data/$(mw_look font_file)" "./share/main_windows/data/$(mw_look logo_file)" \
-  ./share/applications/main_windows.desktop ./share/man/man1/main_windows.1.gz; do
+  ./share/applications/example.c_seed_eb521db2.main_windows.desktop ./share/metainfo/example.c_seed_eb521db2.main_windows.metainfo.xml ./share/man/man1/main_windows.1.gz; do
   if grep -qxF "$file" "$out/installed" 2>/dev/null; then tap_ok "installed: $file"; else tap_not_ok "installed: $file"; fi
 done
 tap_done
