@@ -50,7 +50,9 @@ self.addEventListener('message', (event) => {
 });
 
 // Undefined if it does not say in time: a worker that never answers must not
-// hold the page up, which then comes from the kept build.
+// hold the page up, which then comes from the kept build. A deploy may give
+// it longer in this line, as the tests' copies of the site do, for a loaded
+// machine on which a new worker can take seconds to start.
 const CACHE_ANSWER_MS = 1500;
 function cacheOf(worker) {
   return new Promise((resolve) => {

@@ -10,6 +10,23 @@ import { LOOK } from './look.mjs';
 
 const run = promisify(execFile);
 
+// How long a page may take to start, or to reach a state the test waits for,
+// on a loaded machine of two cores: a bound that only tells "never" from
+// "eventually", used by every such wait. A test needs room for each of its
+// waits (within).
+export const STATE_MS = 60_000;
+
+// A page and its worker on Slow 3G: each file more than once over 50 kB/s.
+export const SLOW_MS = 2 * STATE_MS;
+
+// A test's timeout that holds WAITS waits of STATE_MS each; one of SLOW_MS
+// counts as two.
+export const within = (waits) => ({ timeout: waits * STATE_MS });
+
+// Puppeteer bounds each call into the browser by this, and a wait in the
+// page is one call: it must hold the longest wait.
+const CALL_MS = SLOW_MS;
+
 // PROFILE must be a fresh folder: the test script stops whatever browser
 // still runs on it when the tests are over. ON_X: a browser with a window on
 // the X display in DISPLAY, whose browser keys (F5, Ctrl+R) work only for key
@@ -37,8 +54,8 @@ export function launchBrowser(profile, { onX = false } = {}) {
     headless: !onX,
     args,
     defaultViewport: { width: 800, height: 600 },
-    timeout: 30_000,
-    protocolTimeout: 30_000,
+    timeout: STATE_MS,
+    protocolTimeout: CALL_MS,
     pipe: true, // DevTools over a pipe: the browser listens on no port
   });
 }
@@ -52,8 +69,8 @@ export function launchFirefox(profile) {
     headless: true,
     userDataDir: profile,
     defaultViewport: { width: 800, height: 600 },
-    timeout: 30_000,
-    protocolTimeout: 30_000,
+    timeout: STATE_MS,
+    protocolTimeout: CALL_MS,
   });
 }
 
@@ -71,23 +88,23 @@ export async function openPage(browser, url, before, device) {
   });
   page.on('pageerror', (error) => problems.push(error.message));
   if (before) await page.evaluateOnNewDocument(before);
-  await page.goto(url, { timeout: 15_000 });
+  await page.goto(url, { timeout: STATE_MS });
   return { page, problems, close: () => context.close() };
 }
 
 // Presses KEY (xdotool's name for it) on the X display, in the window of
 // BROWSER (launched ON_X) that shows PAGE, once the page has the focus.
 export async function pressOnX(browser, page, key) {
-  const xdotool = (...args) => run('xdotool', args, { timeout: 10_000 });
+  const xdotool = (...args) => run('xdotool', args, { timeout: STATE_MS });
   await page.bringToFront();
   const { stdout } = await xdotool('search', '--onlyvisible', '--pid', String(browser.process().pid));
   await xdotool('windowfocus', '--sync', stdout.trim().split('\n')[0]);
-  await page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
+  await page.waitForFunction(() => document.hasFocus(), { timeout: STATE_MS });
   await xdotool('key', key);
 }
 
 // The page's own state: loading, running, ended or failed (web/shell.html).
-export async function waitForState(page, states, timeout) {
+export async function waitForState(page, states, timeout = STATE_MS) {
   await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), { timeout }, states);
   return page.evaluate(() => ({
     state: document.body.dataset.state,
@@ -96,31 +113,55 @@ export async function waitForState(page, states, timeout) {
   }));
 }
 
-// The most animation frames the page gets in any stretch of WINDOW_MS,
-// counted over MEASURE_MS.
-export function animationFramesPer(page, windowMs, measureMs) {
+// The page's next COUNT animation frames gone by. The program's loop asks
+// for its next frame in the one before, ahead of anything asked since, and
+// first handles the events that came; so after two frames the program has
+// done with what came before this call, and drawn a frame since.
+export function afterFrames(page, count = 2) {
   return page.evaluate(
-    (span, length) =>
+    (left) =>
       new Promise((resolve) => {
-        const stamps = [];
-        const tick = (now) => {
-          stamps.push(now);
-          if (now - stamps[0] < length) {
-            requestAnimationFrame(tick);
-            return;
-          }
-          let most = 0;
-          for (let first = 0, last = 0; first < stamps.length; ++first) {
-            while (last < stamps.length && stamps[last] - stamps[first] <= span) ++last;
-            most = Math.max(most, last - first);
-          }
-          resolve(most);
-        };
-        requestAnimationFrame(tick);
+        const next = () => (left-- > 0 ? requestAnimationFrame(next) : resolve());
+        next();
       }),
-    windowMs,
-    measureMs,
+    count,
   );
+}
+
+// The time at which each animation frame's callbacks begin, kept in
+// window.frameStarts from the page's start on (run before the page's scripts).
+// A callback cannot begin before its frame does, and the next frame's
+// cannot begin before it has returned.
+export function recordFrameStarts() {
+  window.frameStarts = [];
+  const request = window.requestAnimationFrame.bind(window);
+  let frame;
+  window.requestAnimationFrame = (callback) =>
+    request((stamp) => {
+      if (stamp !== frame) {
+        frame = stamp;
+        window.frameStarts.push(performance.now());
+      }
+      callback(stamp);
+    });
+}
+
+// The most frames the program's read-out can have counted, from the frames'
+// STARTS (recordFrameStarts). The program counts frames in windows, each
+// closed by the first frame whose clock reads more than 1000 ms (in whole ms)
+// after the frame that closed the window before, and counts the closing
+// frame too. A frame reads the clock after it starts and before the next
+// frame starts, so each frame a window counts but its closing one starts
+// less than 1001 ms after the frame that follows the window's start; one ms
+// more for the grain of the browser's clock. The first window starts before
+// the first frame.
+export function mostFramesCounted(starts) {
+  let most = 0;
+  for (let first = 0, last = 0; first < starts.length; ++first) {
+    while (last < starts.length && starts[last] < starts[first] + 1002) ++last;
+    most = Math.max(most, last - first + 1);
+  }
+  return most;
 }
 
 // The canvas brought back to the program's own size, saved to PATH as a PNG:

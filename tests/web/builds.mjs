@@ -4,11 +4,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
-import { waitForState } from './browser.mjs';
-
-// A page and its worker on Slow 3G: each file more than once over 50 kB/s.
-export const SLOW_MS = 120_000;
+import { SLOW_MS, STATE_MS, waitForState } from './browser.mjs';
 
 // Which build a page is of: the mark on its page and the custom section of
 // the wasm it runs (scripts/test-web marks builds B and C; the site as built
@@ -60,12 +58,35 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function checkedBuild(page) {
   await page.evaluate(checkForBuild);
-  // Asked again and again: one call into the page may last 30 s at most.
+  // Asked again and again, for as long as a check on Slow 3G may take.
   for (const start = Date.now(); Date.now() - start < SLOW_MS; await pause(250)) {
     const check = await page.evaluate(() => window.buildCheck);
     if (check !== undefined) return check;
   }
   throw new Error(`no end to the check for a new build in ${SLOW_MS} ms`);
+}
+
+// The live worker's wait for a new build's worker to say which cache is its
+// own (web/sw.js), in the copies of the site the tests deploy: a worker that
+// the browser must start first may, on a loaded machine, answer after the
+// 1.5 s a deploy gives it, and the open would then come from the kept build.
+// A worker that never answers still lets the open come, from the kept build,
+// once this wait is over.
+const ANSWER_WAIT = 'const CACHE_ANSWER_MS = 1500;';
+async function giveWorkerTime(folder) {
+  const worker = path.join(folder, 'sw.js');
+  const source = await fs.readFile(worker, 'utf8');
+  assert.ok(source.includes(ANSWER_WAIT), `${worker}: the wait for an answer`);
+  const given = source.replace(ANSWER_WAIT, `const CACHE_ANSWER_MS = ${STATE_MS};`);
+  await fs.writeFile(worker, given);
+  await fs.writeFile(`${worker}.gz`, zlib.gzipSync(given, { level: 9 }));
+  await fs.writeFile(`${worker}.br`, zlib.brotliCompressSync(given));
+}
+
+// The site in FROM copied to TO, for a test to deploy new builds over.
+export async function copySite(from, to) {
+  await fs.cp(from, to, { recursive: true });
+  await giveWorkerTime(to);
 }
 
 // Copies FILES (all if none) of the folder FROM, their twins too, into TO,
@@ -86,6 +107,7 @@ export async function upload(from, to, files) {
       });
     }
   }
+  if (names.includes('sw.js')) await giveWorkerTime(to);
 }
 
 // PAGE's worker active within TIMEOUT ms, asked from here again and again

@@ -22,7 +22,18 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { animationFramesPer, launchBrowser, openPage, pressOnX, shootCanvas, waitForState } from './browser.mjs';
+import {
+  afterFrames,
+  launchBrowser,
+  mostFramesCounted,
+  openPage,
+  pressOnX,
+  recordFrameStarts,
+  shootCanvas,
+  STATE_MS,
+  waitForState,
+  within,
+} from './browser.mjs';
 import { LOOK, literally } from './look.mjs';
 import { loadGlyphs, readReadOut } from './readout.mjs';
 import { startProxy } from './proxy.mjs';
@@ -33,8 +44,6 @@ const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
 const PROFILE = process.env.MW_WEB_PROFILE;
-const START_MS = 15_000; // loading and starting, under a busy machine
-const TEST = { timeout: 90_000 };
 const GLYPHS = loadGlyphs(path.join(ROOT, 'assets/glyphs.txt'));
 
 let browser;
@@ -48,55 +57,55 @@ before(async () => {
 after(() => browser?.close());
 
 function checkFrame(png) {
-  const run = spawnSync(process.env.MW_CHECK_FRAME, [png], { encoding: 'utf8', timeout: 30_000 });
+  const run = spawnSync(process.env.MW_CHECK_FRAME, [png], { encoding: 'utf8', timeout: STATE_MS });
   return { status: run.status, said: `${run.stdout}${run.stderr}`.trim() };
 }
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // After Escape: the program ended with 0 and the page says so.
 async function assertEnded(page) {
-  const ended = await waitForState(page, ['ended', 'failed'], 5000);
+  const ended = await waitForState(page, ['ended', 'failed']);
   assert.deepEqual(ended, { state: 'ended', exitStatus: '0', message: 'main_windows has ended.' });
 }
 
 async function running(pagePath, before, device) {
   const opened = await openPage(browser, new URL(pagePath, BASE).href, before, device);
-  const shown = await waitForState(opened.page, ['running', 'ended', 'failed'], START_MS);
+  const shown = await waitForState(opened.page, ['running', 'ended', 'failed']);
   assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
   return opened;
 }
 
-test('the canvas shows the reference frame, with a magenta read-out the page can keep up with', TEST, async (t) => {
-  const { page, problems, close } = await running('./');
+test('the canvas shows the reference frame, with a magenta read-out the page can keep up with', within(6), async (t) => {
+  const { page, problems, close } = await running('./', recordFrameStarts);
   try {
     await page.mouse.move(0, 0); // nowhere near the canvas
-    await pause(1500); // a whole counting window
+    // A window closed, so that the read-out shows a whole one's count.
+    await page.waitForFunction(() => window.frameStarts.at(-1) - window.frameStarts[0] > 1002, { timeout: STATE_MS });
     const size = await page.$eval('canvas', (canvas) => [canvas.width, canvas.height]);
     assert.deepEqual(size, [LOOK.window_width, LOOK.window_height], "the program's own window size");
 
-    // The read-out counts frames in windows of a little over a second; the
-    // browser gives the page at most this many frames in such a window.
-    const allowed = await animationFramesPer(page, 1050, 3000);
     const shotPath = path.join(OUT, 'canvas.png');
     const shot = await shootCanvas(browser, page, shotPath);
     await page.screenshot({ path: path.join(OUT, 'page.png') });
+    // Every frame the read-out in the shot can have counted is among these.
+    const starts = await page.evaluate(() => window.frameStarts);
+    const allowed = mostFramesCounted(starts);
 
     const check = checkFrame(shotPath);
     assert.equal(check.status, 0, `check_frame ${shotPath}: ${check.said}`);
     const readOut = readReadOut(shot, GLYPHS);
-    t.diagnostic(`read-out "${readOut}"; the page had at most ${allowed} animation frames in 1050 ms`);
+    const rate = Math.round(((starts.length - 1) * 1000) / (starts.at(-1) - starts[0]));
+    t.diagnostic(`read-out "${readOut}"; the page's frames allow ${allowed} in a window, ${rate} a second on average`);
     const shows = /^FPS:(\d+)$/.exec(readOut);
     assert.ok(shows, `the read-out reads "${readOut}"`);
     const fps = Number(shows[1]);
-    assert.ok(fps >= 1 && fps <= allowed, `read-out ${fps}, page's frames ${allowed}`);
+    assert.ok(fps >= 1 && fps <= allowed, `read-out ${fps}, at most ${allowed} frames in a window of the page's`);
     assert.deepEqual(problems, [], 'console errors');
   } finally {
     await close();
   }
 });
 
-test('a page on one origin runs with its files from another whose server allows it, and Escape ends it', TEST, async () => {
+test('a page on one origin runs with its files from another whose server allows it, and Escape ends it', within(6), async () => {
   const { page, problems, close } = await running(new URL('split/', OTHER).href);
   try {
     const fetched = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
@@ -115,7 +124,7 @@ test('a page on one origin runs with its files from another whose server allows 
   }
 });
 
-test('other keys, clicks and taps do nothing; Escape ends the program with status 0 and the page says so', TEST, async () => {
+test('other keys, clicks and taps do nothing; Escape ends the program with status 0 and the page says so', within(17), async () => {
   const { page, problems, close } = await running('./');
   try {
     const box = await (await page.$('canvas')).boundingBox();
@@ -140,7 +149,7 @@ test('other keys, clicks and taps do nothing; Escape ends the program with statu
     ];
     for (const [what, act] of others) {
       await act();
-      await pause(100);
+      await afterFrames(page);
       const state = await page.evaluate(() => document.body.dataset.state);
       assert.equal(state, 'running', `after ${what}`);
     }
@@ -165,7 +174,7 @@ function keepKeyDowns() {
   window.addEventListener('keydown', (event) => window.keyDowns.push(event), true);
 }
 
-test('the page leaves the browser its keys, Tab moves the focus, and Escape still ends the program', TEST, async () => {
+test('the page leaves the browser its keys, Tab moves the focus, and Escape still ends the program', within(15), async () => {
   const { page, problems, close } = await running('./', keepKeyDowns);
   try {
     const browserKeys = [
@@ -185,7 +194,7 @@ test('the page leaves the browser its keys, Tab moves the focus, and Escape stil
     for (const keys of browserKeys) {
       for (const key of keys) await page.keyboard.down(key);
       for (const key of [...keys].reverse()) await page.keyboard.up(key);
-      await pause(100);
+      await afterFrames(page);
       const seen = await page.evaluate(() => {
         const last = window.keyDowns.at(-1);
         return { code: last?.code, prevented: last?.defaultPrevented, state: document.body.dataset.state };
@@ -206,23 +215,23 @@ test('the page leaves the browser its keys, Tab moves the focus, and Escape stil
   }
 });
 
-test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends the program', TEST, async () => {
+test('pressed on a real keyboard, F5 and Ctrl+R reload the page and Escape ends the program', within(20), async () => {
   assert.ok(process.env.DISPLAY, 'DISPLAY must name an X display');
   const onX = await launchBrowser(path.join(PROFILE, 'x'), { onX: true });
   try {
     const [page] = await onX.pages();
-    await page.goto(BASE, { timeout: 15_000 });
+    await page.goto(BASE, { timeout: STATE_MS });
     for (const key of ['F5', 'ctrl+r']) {
-      const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+      const shown = await waitForState(page, ['running', 'ended', 'failed']);
       assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
-      const reloaded = page.waitForNavigation({ timeout: 5000 }).then(
+      const reloaded = page.waitForNavigation({ timeout: STATE_MS }).then(
         () => true,
         () => false,
       );
       await pressOnX(onX, page, key);
       assert.ok(await reloaded, `${key} reloads the page`);
     }
-    const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    const shown = await waitForState(page, ['running', 'ended', 'failed']);
     assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
     await pressOnX(onX, page, 'Escape');
     await assertEnded(page);
@@ -286,16 +295,19 @@ function assertFits(shown, what) {
   assert.deepEqual(shown.store, store, `${what}: the canvas's backing store`);
 }
 
-test('on phones, upright and turned, the canvas fills the screen without scrolling, crisp, with the same frame', TEST, async (t) => {
+test('on phones, upright and turned, the canvas fills the screen without scrolling, crisp, with the same frame', within(12 * PHONES.length), async (t) => {
   for (const device of PHONES) {
-    await t.test(device.name, async () => {
+    await t.test(device.name, within(12), async () => {
       const { page, problems, close } = await running('./', undefined, phone(device, false));
       try {
         for (const landscape of [false, true]) {
           const what = `${device.name} ${landscape ? 'landscape' : 'portrait'}`;
           // Turned in place, as a phone turns: the page must fit itself again.
           if (landscape) await page.emulate(phone(device, true));
-          await pause(300);
+          // The turn has reached the page, and it and the program have fitted to it.
+          await page.waitForFunction((turned) => matchMedia('(orientation: landscape)').matches === turned,
+            { timeout: STATE_MS }, landscape);
+          await afterFrames(page);
           assertFits(await presentation(page), what);
           const name = `${device.name.replace(/\W+/g, '-')}-${landscape ? 'landscape' : 'portrait'}`;
           await page.screenshot({ path: path.join(OUT, `phone-${name}.png`) });
@@ -312,22 +324,23 @@ test('on phones, upright and turned, the canvas fills the screen without scrolli
   }
 });
 
-// The sum of the page's layout shifts, kept in window.layoutShift from the
-// start of the page on.
-function keepLayoutShifts() {
-  window.layoutShift = 0;
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) window.layoutShift += entry.value;
-  }).observe({ type: 'layout-shift', buffered: true });
+// The sum of the layout shifts the page has painted so far: the browser keeps
+// them from the page's start, and gives them to a buffered observer at once.
+function layoutShiftSoFar() {
+  const observer = new PerformanceObserver(() => {});
+  observer.observe({ type: 'layout-shift', buffered: true });
+  const sum = observer.takeRecords().reduce((total, entry) => total + entry.value, 0);
+  observer.disconnect();
+  return sum;
 }
 
-test('nothing on the page moves while it loads and the program starts: CLS 0 on a phone and a desktop', TEST, async (t) => {
+test('nothing on the page moves while it loads and the program starts: CLS 0 on a phone and a desktop', within(6), async (t) => {
   for (const [what, device] of [['Pixel 7', phone(PHONES[0], false)], ['an 800×600 window', undefined]]) {
-    await t.test(what, async () => {
-      const { page, close } = await running('./', keepLayoutShifts, device);
+    await t.test(what, within(3), async () => {
+      const { page, close } = await running('./', undefined, device);
       try {
-        await pause(1000);
-        assert.equal(await page.evaluate(() => window.layoutShift), 0, 'the layout shifts');
+        await afterFrames(page); // the program's first frames painted
+        assert.equal(await page.evaluate(layoutShiftSoFar), 0, 'the layout shifts');
       } finally {
         await close();
       }
@@ -345,9 +358,9 @@ const ENDINGS = [
   }],
 ];
 
-test('the End button ends the program with 0, and Start it again starts it anew', TEST, async (t) => {
+test('the End button ends the program with 0, and Start it again starts it anew', within(6 * ENDINGS.length), async (t) => {
   for (const [how, end] of ENDINGS) {
-    await t.test(how, async () => {
+    await t.test(how, within(6), async () => {
       const { page, problems, close } = await running('./', undefined, phone(PHONES[0], false));
       try {
         await end(page);
@@ -355,8 +368,9 @@ test('the End button ends the program with 0, and Start it again starts it anew'
         const buttons = await page.evaluate(() =>
           ['end', 'again'].map((id) => document.getElementById(id).checkVisibility()));
         assert.deepEqual(buttons, [false, true], 'End hidden and Start it again shown once it has ended');
-        await page.tap('#again');
-        const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+        // The reload it makes, and not the ended page it replaces.
+        await Promise.all([page.waitForNavigation({ timeout: STATE_MS }), page.tap('#again')]);
+        const shown = await waitForState(page, ['running', 'ended', 'failed']);
         assert.equal(shown.state, 'running', `started again, the page says: ${shown.message}`);
         assert.deepEqual(problems, [], 'console errors');
       } finally {
@@ -371,7 +385,7 @@ function flatten(node) {
   return node ? [node, ...(node.children ?? []).flatMap(flatten)] : [];
 }
 
-test('a screen reader hears what the canvas shows and the status line as it changes', TEST, async () => {
+test('a screen reader hears what the canvas shows and the status line as it changes', within(3), async () => {
   const { page, close } = await running('./');
   try {
     const nodes = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
@@ -393,7 +407,8 @@ function loseContext() {
   context.getExtension('WEBGL_lose_context').loseContext();
 }
 
-test('a page that cannot start, or stops, says why, and that first word stays', TEST, async (t) => {
+// Each case has room of its own for its waits.
+test('a page that cannot start, or stops, says why, and that first word stays', async (t) => {
   const misServed = await startProxy(BASE);
   misServed.spoil('/main_windows.js', 'as-text');
   const notStarted = (why) => new RegExp(`^main_windows could not start:\n${why}$`);
@@ -483,21 +498,21 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
   ];
   try {
     for (const c of cases) {
-      await t.test(c.name, async () => {
+      await t.test(c.name, within(4), async () => {
         const { page, close } = await openPage(browser, new URL(c.url, BASE).href, c.before);
         try {
           if (c.whileRunning) {
-            const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+            const shown = await waitForState(page, ['running', 'ended', 'failed']);
             assert.equal(shown.state, 'running', `the page says: ${shown.message}`);
             await page.evaluate(c.whileRunning);
           }
-          const shown = await waitForState(page, ['ended', 'failed'], START_MS);
+          const shown = await waitForState(page, ['ended', 'failed']);
           assert.equal(shown.state, 'failed', `the page says: ${shown.message}`);
           assert.match(shown.message, c.says);
           assert.equal(shown.exitStatus, c.exitStatus);
           // Whatever fails after it, or ends the program, says less.
           await page.keyboard.press('Escape');
-          await pause(1000);
+          await afterFrames(page);
           assert.equal(await page.evaluate(() => document.getElementById('status').innerText), shown.message);
         } finally {
           await close();

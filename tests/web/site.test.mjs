@@ -22,16 +22,14 @@ import { fileURLToPath } from 'node:url';
 
 import { PredefinedNetworkConditions } from 'puppeteer-core';
 
-import { launchBrowser, shootCanvas, waitForState } from './browser.mjs';
-import { SLOW_MS, assertBuild, checkedBuild, recordWasmBuild, upload, workerActive } from './builds.mjs';
+import { launchBrowser, shootCanvas, SLOW_MS, STATE_MS, waitForState, within } from './browser.mjs';
+import { assertBuild, checkedBuild, copySite, recordWasmBuild, upload, workerActive } from './builds.mjs';
 import { startProxy } from './proxy.mjs';
 
 const BASE = process.env.MW_WEB_URL;
 const OTHER = process.env.MW_WEB_OTHER_URL;
 const SITE = process.env.MW_WEB_SITE;
 const OUT = process.env.MW_WEB_OUT;
-const START_MS = 15_000;
-const TEST = { timeout: 120_000 };
 const PIXEL_7 = {
   viewport: { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
   userAgent:
@@ -48,12 +46,12 @@ after(() => browser?.close());
 
 function get(file, headers) {
   return new Promise((resolve, reject) => {
-    const request = http.get(new URL(file, BASE), { headers, timeout: 10_000 }, (response) => {
+    const request = http.get(new URL(file, BASE), { headers, timeout: STATE_MS }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
     });
-    request.on('timeout', () => request.destroy(new Error(`${file}: no answer in 10 s`)));
+    request.on('timeout', () => request.destroy(new Error(`${file}: no answer in ${STATE_MS} ms`)));
     request.on('error', reject);
   });
 }
@@ -74,10 +72,10 @@ const ENCODINGS = [
   [undefined, ''],
 ];
 
-test('the server sends each file as its brotli or gzip twin when asked, with its type, a cache policy, nosniff and a CSP', TEST, async (t) => {
+test('the server sends each file as its brotli or gzip twin when asked, with its type, a cache policy, nosniff and a CSP', within(2 * SERVED.length * ENCODINGS.length), async (t) => {
   for (const [url, file, type] of SERVED) {
     for (const [encoding, twin] of ENCODINGS) {
-      await t.test(`${file}, ${encoding ?? 'uncompressed'}`, async () => {
+      await t.test(`${file}, ${encoding ?? 'uncompressed'}`, within(2), async () => {
         const headers = encoding ? { 'Accept-Encoding': encoding } : {};
         const sent = await get(url, headers);
         assert.equal(sent.status, 200);
@@ -108,7 +106,7 @@ const REFUSED = [
   ["vim's swap file", 'index.html.swp'],
 ];
 
-test('the server hands out no hidden or backup file', TEST, async (t) => {
+test('the server hands out no hidden or backup file', within(REFUSED.length), async (t) => {
   for (const [what, file] of REFUSED) {
     await t.test(what, async () => {
       await fs.mkdir(path.dirname(path.join(SITE, file)), { recursive: true });
@@ -144,14 +142,14 @@ const BAD_ARGUMENTS = [
   ['a port that another server listens on', [TAKEN], 1, /nginx did not start on 127\.0\.0\.1 port \d+: .*Address already in use/],
 ];
 
-test('serve-web refuses a bad argument with status 2, and fails on a port it cannot have, each in one line', TEST, async (t) => {
+test('serve-web refuses a bad argument with status 2, and fails on a port it cannot have, each in one line', within(BAD_ARGUMENTS.length), async (t) => {
   const holder = net.createServer();
   await new Promise((resolve) => holder.listen(0, '127.0.0.1', resolve));
   try {
     for (const [what, args, status, says] of BAD_ARGUMENTS) {
       await t.test(what, async () => {
         const given = args.map((arg) => (arg === TAKEN ? String(holder.address().port) : arg));
-        const run = await runToEnd(SERVE_WEB, given, 10_000);
+        const run = await runToEnd(SERVE_WEB, given, STATE_MS);
         assert.equal(run.status, status, `${run.stdout}${run.stderr}`);
         assert.equal(run.stdout, '', 'nothing on stdout, no "Serving" line');
         assert.match(run.stderr, /^serve-web: [^\n]+\n$/);
@@ -181,7 +179,7 @@ async function serving(args, use) {
   const server = spawn(SERVE_WEB, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   try {
     const address = await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('serve-web did not start in 10 s')), 10_000);
+      const timer = setTimeout(() => reject(new Error(`serve-web did not start in ${STATE_MS} ms`)), STATE_MS);
       server.stdout.on('data', (text) => {
         const port = /port (\d+) /.exec(String(text));
         if (port) {
@@ -199,7 +197,7 @@ async function serving(args, use) {
   }
 }
 
-test('serve-web serves a folder of any name, and lets an IPv6 origin fetch the files', TEST, async () => {
+test('serve-web serves a folder of any name, and lets an IPv6 origin fetch the files', within(4), async () => {
   const odd = path.join(SITE, '..', 'a site | with spaces');
   await fs.cp(path.join(SITE, 'update'), odd, { recursive: true });
   const ipv6 = 'http://[::1]:8000';
@@ -222,7 +220,7 @@ const ORIGINS = [
   ['the second server, which allows none', new URL('main_windows.wasm', OTHER).href, new URL(BASE).origin, undefined, 200],
 ];
 
-test('the server lets the pages of the one origin it is told fetch its files, and no other', TEST, async (t) => {
+test('the server lets the pages of the one origin it is told fetch its files, and no other', within(ORIGINS.length), async (t) => {
   for (const [what, file, origin, allowed, status] of ORIGINS) {
     await t.test(what, async () => {
       const sent = await get(file, origin ? { Origin: origin } : {});
@@ -247,8 +245,8 @@ function timeFirstFrame() {
   }
 }
 
-async function firstFrame(page) {
-  await page.waitForFunction(() => window.firstFrameMs !== undefined, { timeout: START_MS });
+async function firstFrame(page, timeout = STATE_MS) {
+  await page.waitForFunction(() => window.firstFrameMs !== undefined, { timeout });
   return Math.round(await page.evaluate(() => window.firstFrameMs));
 }
 
@@ -258,7 +256,7 @@ async function slowWorker(page, conditions) {
   const script = new URL('sw.js', page.url()).href;
   const worker = await page
     .browserContext()
-    .waitForTarget((target) => target.type() === 'service_worker' && target.url() === script);
+    .waitForTarget((target) => target.type() === 'service_worker' && target.url() === script, { timeout: STATE_MS });
   const network = await worker.createCDPSession();
   await network.send('Network.enable');
   await network.send('Network.emulateNetworkConditions', conditions);
@@ -267,7 +265,7 @@ async function slowWorker(page, conditions) {
 async function assertFrame(page, name) {
   const shot = path.join(OUT, `${name}.png`);
   await shootCanvas(browser, page, shot);
-  const run = spawnSync(process.env.MW_CHECK_FRAME, [shot], { encoding: 'utf8', timeout: 30_000 });
+  const run = spawnSync(process.env.MW_CHECK_FRAME, [shot], { encoding: 'utf8', timeout: STATE_MS });
   assert.equal(run.status, 0, `check_frame ${shot}: ${run.stdout}${run.stderr}`);
 }
 
@@ -287,7 +285,9 @@ async function recordRequests(page) {
     if (request) request.fromWorker = event.response.fromServiceWorker === true;
   });
   const script = new URL('sw.js', page.url()).href;
-  const worker = await page.browserContext().waitForTarget((target) => target.type() === 'service_worker' && target.url() === script);
+  const worker = await page
+    .browserContext()
+    .waitForTarget((target) => target.type() === 'service_worker' && target.url() === script, { timeout: STATE_MS });
   const workerSession = await worker.createCDPSession();
   await workerSession.send('Network.enable');
   workerSession.on('Network.requestWillBeSent', (event) => {
@@ -309,22 +309,22 @@ async function openInProfile(url, before, device) {
   page.on('pageerror', (error) => problems.push(error.message));
   if (device) await page.emulate(device);
   if (before) await page.evaluateOnNewDocument(before);
-  await page.goto(url, { timeout: 15_000 });
+  await page.goto(url, { timeout: STATE_MS });
   return { page, problems, close: () => page.close() };
 }
 
-test('on a Pixel 7 the page is installable, and once loaded it starts offline with the same frame', TEST, async (t) => {
+test('on a Pixel 7 the page is installable, and once loaded it starts offline with the same frame', within(17), async (t) => {
   const { page, problems, close } = await openInProfile(BASE, timeFirstFrame, PIXEL_7);
   try {
-    assert.equal((await waitForState(page, ['running', 'ended', 'failed'], START_MS)).state, 'running');
+    assert.equal((await waitForState(page, ['running', 'ended', 'failed'])).state, 'running');
     const cold = await firstFrame(page);
     const cdp = await page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'what stops installing it');
-    await workerActive(page, START_MS);
+    await workerActive(page, STATE_MS);
 
     const requests = await recordRequests(page);
-    await page.reload();
+    await page.reload({ timeout: STATE_MS });
     const warm = await firstFrame(page);
     const firstFrameAt = await page.evaluate(() => performance.timeOrigin + window.firstFrameMs);
     const beforeFrame = requests.done().filter((request) => request.at < firstFrameAt);
@@ -335,13 +335,13 @@ test('on a Pixel 7 the page is installable, and once loaded it starts offline wi
     // would reach the server otherwise.
     await slowWorker(page, { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await page.setOfflineMode(true);
-    await page.reload();
-    const shown = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    await page.reload({ timeout: STATE_MS });
+    const shown = await waitForState(page, ['running', 'ended', 'failed']);
     assert.equal(shown.state, 'running', `offline, the page says: ${shown.message}`);
     const offline = await firstFrame(page);
     await assertFrame(page, 'canvas-offline');
-    await page.goto(new URL('index.html', BASE).href);
-    const byName = await waitForState(page, ['running', 'ended', 'failed'], START_MS);
+    await page.goto(new URL('index.html', BASE).href, { timeout: STATE_MS });
+    const byName = await waitForState(page, ['running', 'ended', 'failed']);
     assert.equal(byName.state, 'running', `offline, index.html says: ${byName.message}`);
     t.diagnostic(`first frame on localhost: cold ${cold} ms, warm ${warm} ms, offline ${offline} ms`);
     assert.deepEqual(problems, [], 'console errors');
@@ -450,14 +450,17 @@ const UPDATES = [
   ['a new worker that never says which cache is its own', undefined, silentWorker, undefined, 'installed', RELOAD, 'A'],
 ];
 
-test('a new build is taken whole at the open after the check for it, and the kept one on any fault', { timeout: 660_000 }, async (t) => {
+// A row's waits: thirteen at most, each on Slow 3G's bound.
+const ROW = within(2 * 13);
+
+test('a new build is taken whole at the open after the check for it, and the kept one on any fault', within(2 * 13 * UPDATES.length), async (t) => {
   const proxy = await startProxy(BASE);
   try {
     for (const [at, [what, network, deploy, spoil, found, open, taken, bringB]] of UPDATES.entries()) {
-      await t.test(what, async () => {
+      await t.test(what, ROW, async () => {
         const name = `update-${at}`;
         const folder = path.join(SITE, name);
-        await fs.cp(path.join(SITE, 'update'), folder, { recursive: true });
+        await copySite(path.join(SITE, 'update'), folder);
         const context = await browser.createBrowserContext();
         try {
           const page = await context.newPage();
@@ -501,16 +504,17 @@ test('a new build is taken whole at the open after the check for it, and the kep
   }
 });
 
-test('two apps under one origin keep their own app id and offline copy; the caches of the worker before go', TEST, async () => {
+// Nine of its waits on Slow 3G's bound.
+test('two apps under one origin keep their own app id and offline copy; the caches of the worker before go', within(2 * 9 + 12), async () => {
   const apps = ['apps/one/', 'apps/two/'];
-  for (const app of apps) await fs.cp(path.join(SITE, 'update'), path.join(SITE, app), { recursive: true });
+  for (const app of apps) await copySite(path.join(SITE, 'update'), path.join(SITE, app));
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.evaluateOnNewDocument(recordWasmBuild);
     // The caches the worker before this one left, named by a bare build
     // hash: one of apps/one/, which its new worker drops, one of another path.
-    await page.goto(new URL('apps/', BASE).href);
+    await page.goto(new URL('apps/', BASE).href, { timeout: STATE_MS });
     const before = ['apps/one/', 'apps/old/'];
     await page.evaluate(async (paths) => {
       for (const [at, where] of paths.entries()) {
@@ -520,9 +524,9 @@ test('two apps under one origin keep their own app id and offline copy; the cach
     }, before);
     const ids = [];
     for (const app of apps) {
-      await page.goto(new URL(app, BASE).href);
+      await page.goto(new URL(app, BASE).href, { timeout: STATE_MS });
       await assertBuild(page, 'A', app);
-      await workerActive(page, START_MS);
+      await workerActive(page, STATE_MS);
       const cdp = await page.createCDPSession();
       ids.push((await cdp.send('Page.getAppId')).appId);
     }
@@ -531,21 +535,21 @@ test('two apps under one origin keep their own app id and offline copy; the cach
     assert.ok(!left.includes('0123456789abcdef') && left.includes('1123456789abcdef'), `the caches left: ${left}`);
 
     // Two updates of the first, each taken.
-    await page.goto(new URL(apps[0], BASE).href);
+    await page.goto(new URL(apps[0], BASE).href, { timeout: STATE_MS });
     for (const build of ['B', 'C']) {
       await upload(path.join(SITE, `build-${build}`), path.join(SITE, apps[0]));
-      await page.reload();
+      await page.reload({ timeout: STATE_MS });
       assert.equal(await checkedBuild(page), 'installed', `the check for ${build}`);
-      await page.reload();
+      await page.reload({ timeout: STATE_MS });
       await assertBuild(page, build, `${apps[0]} updated`);
     }
     // The second, offline: its own copy is still whole.
-    await page.goto(new URL(apps[1], BASE).href);
+    await page.goto(new URL(apps[1], BASE).href, { timeout: STATE_MS });
     await assertBuild(page, 'A', apps[1]);
     await slowWorker(page, { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await page.setOfflineMode(true);
     for (const file of ['', 'index.html']) {
-      await page.goto(new URL(apps[1] + file, BASE).href);
+      await page.goto(new URL(apps[1] + file, BASE).href, { timeout: STATE_MS });
       await assertBuild(page, 'A', `${apps[1]}${file} offline`);
     }
   } finally {
@@ -567,7 +571,8 @@ function keepStatusTexts() {
   });
 }
 
-test('on a slow network the page counts its loading in kB of the total, and starts', TEST, async (t) => {
+// Four of its waits on Slow 3G's bound, which holds Fast 3G's.
+test('on a slow network the page counts its loading in kB of the total, and starts', within(2 * 4 + 3), async (t) => {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -581,9 +586,9 @@ test('on a slow network the page counts its loading in kB of the total, and star
     cdp.on('Network.loadingFinished', (event) => {
       bytes += event.encodedDataLength;
     });
-    await page.goto(BASE, { timeout: 30_000 });
+    await page.goto(BASE, { timeout: SLOW_MS });
     const frameMs = await page
-      .waitForFunction(() => window.firstFrameMs !== undefined, { timeout: 30_000 })
+      .waitForFunction(() => window.firstFrameMs !== undefined, { timeout: SLOW_MS })
       .then(() => page.evaluate(() => Math.round(window.firstFrameMs)));
     const texts = await page.evaluate(() => window.statusTexts);
     const counts = texts
@@ -599,7 +604,7 @@ test('on a slow network the page counts its loading in kB of the total, and star
     const cold = bytes;
     // Warm: from the worker's cache, after one question about the build,
     // which the worker asks on a network as slow.
-    await workerActive(page, START_MS);
+    await workerActive(page, STATE_MS);
     const fast3G = PredefinedNetworkConditions['Fast 3G'];
     await slowWorker(page, {
       offline: false,
@@ -608,8 +613,8 @@ test('on a slow network the page counts its loading in kB of the total, and star
       uploadThroughput: fast3G.upload,
     });
     bytes = 0;
-    await page.reload({ timeout: 30_000 });
-    const warmMs = await firstFrame(page);
+    await page.reload({ timeout: SLOW_MS });
+    const warmMs = await firstFrame(page, SLOW_MS);
     t.diagnostic(
       `Fast 3G: first frame ${frameMs} ms cold, ${warmMs} ms warm; ${cold} bytes over the network cold, ` +
         `${bytes} warm; ${counts.length} progress steps`,

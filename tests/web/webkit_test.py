@@ -21,11 +21,12 @@ from selenium.webdriver.support.ui import WebDriverWait
 BASE = os.environ["MW_WEB_URL"]
 OUT = os.environ["MW_WEB_OUT"]
 CHECK_FRAME = os.environ["MW_CHECK_FRAME"]
-START_S = 30
-FRAME_S = 10
+# How long the page may take to start, or to reach a state, on a loaded
+# machine: only "never" told from "eventually", as STATE_MS in browser.mjs.
+STATE_S = 60
 DRIVER = "/usr/bin/WebKitWebDriver"
 SIZE = tuple(json.loads(subprocess.run([CHECK_FRAME, "--look"], capture_output=True, text=True, check=True,
-                                       timeout=30).stdout)[key] for key in ("window_width", "window_height"))
+                                       timeout=STATE_S).stdout)[key] for key in ("window_width", "window_height"))
 
 
 def driver_path():
@@ -43,8 +44,8 @@ def open_browser(window):
     driver = webdriver.WebKitGTK(options=options, **driver_path())
     try:
         driver.set_window_size(*window)
-        driver.set_page_load_timeout(START_S)
-        driver.set_script_timeout(START_S)
+        driver.set_page_load_timeout(STATE_S)
+        driver.set_script_timeout(STATE_S)
     except BaseException:
         driver.quit()
         raise
@@ -73,13 +74,13 @@ def program_frame(png):
 
 def shown_frame(driver, shot):
     """check_frame's verdict on the canvas, shot again until it passes or
-    FRAME_S have gone: the page says it runs before the program's first
+    STATE_S have gone: the page says it runs before the program's first
     frame, and a canvas that the page has just fitted is blank until the next
-    one, which a busy machine's WebKit may draw a second later."""
-    deadline = time.monotonic() + FRAME_S
+    one, which a busy machine's WebKit may draw seconds later."""
+    deadline = time.monotonic() + STATE_S
     while True:
         program_frame(driver.find_element(By.ID, "canvas").screenshot_as_png).save(shot)
-        check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=30)
+        check = subprocess.run([CHECK_FRAME, shot], capture_output=True, text=True, timeout=STATE_S)
         if check.returncode == 0 or time.monotonic() > deadline:
             return check
         time.sleep(0.25)
@@ -101,13 +102,13 @@ class WebKitPage(unittest.TestCase):
                 driver = open_browser(window)
                 try:
                     driver.get(BASE)
-                    state = page_state(driver, ("running", "ended", "failed"), START_S)
+                    state = page_state(driver, ("running", "ended", "failed"), STATE_S)
                     self.assertEqual(state[0], "running", f"the page says: {state[2]}")
                     shot = os.path.join(OUT, f"canvas-webkit-{window[0]}x{window[1]}.png")
                     check = shown_frame(driver, shot)
                     self.assertEqual(check.returncode, 0, f"check_frame {shot}: {check.stdout}{check.stderr}")
                     end(driver)
-                    self.assertEqual(page_state(driver, ("ended", "failed"), 5),
+                    self.assertEqual(page_state(driver, ("ended", "failed"), STATE_S),
                                      ["ended", "0", "main_windows has ended."])
                 finally:
                     driver.quit()
