@@ -227,4 +227,15 @@ std::optional<std::string> why_unreadable(const std::string &path) {
   return std::nullopt;
 }
 
+std::optional<std::string> why_data_folder_is_unusable(const std::string &folder) {
+  FileStatus st{};
+  if (status_of(folder.substr(0, folder.size() - 1), &st) != 0) {
+    return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return "not a folder";
+  }
+  return std::nullopt;
+}
+
 std::string path_for_libraries(const std::string &path) { return library_path(path); }
