@@ -67,14 +67,24 @@ std::string in_line(char c, const std::string &line) {
   return quoted(std::string(1, c)) + " in " + quoted(line);
 }
 
+// A code point of the planes past U+FFFF, in UTF-8.
+std::string utf8_of(Uint32 code_point) {
+  return {static_cast<char>(0xF0 | code_point >> 18), static_cast<char>(0x80 | (code_point >> 12 & 0x3F)),
+          static_cast<char>(0x80 | (code_point >> 6 & 0x3F)), static_cast<char>(0x80 | (code_point & 0x3F))};
+}
+
 // What the font draws for a character it does not have, its .notdef glyph, as
 // text drawn in colour: drawn for a code point the font does not provide,
 // from the end of Unicode's private planes. Nothing for a font that provides
-// them all, or whose .notdef cannot be drawn.
-Surface notdef_drawn(TTF_Font *font, SDL_Color colour) {
-  for (const Uint32 unprovided : {0x10FFFDu, 0xFFFFDu, 0xF8FEu}) {
+// them all, whose .notdef cannot be drawn, or is larger than the window: a
+// character as large is left to the check of the line's place.
+Surface notdef_drawn(TTF_Font *font, SDL_Color colour, WindowSize window) {
+  for (const Uint32 unprovided : {0x10FFFDu, 0xFFFFDu}) {
+    int w = 0, h = 0;
     if (TTF_GlyphIsProvided32(font, unprovided) == 0) {
-      return Surface(TTF_RenderGlyph32_Blended(font, unprovided, colour));
+      const bool fits = TTF_SizeUTF8(font, utf8_of(unprovided).c_str(), &w, &h) == 0 && w <= window.width &&
+                        h <= window.height;
+      return fits ? Surface(TTF_RenderGlyph32_Blended(font, unprovided, colour)) : nullptr;
     }
   }
   return nullptr;
@@ -141,7 +151,7 @@ std::optional<std::string> why_character_is_not_drawn(TTF_Font *font, char c, co
 // The first of the line's characters but the space that the font does not draw.
 std::optional<std::string> why_a_character_is_not_drawn(TTF_Font *font, const ShownText &shown,
                                                         WindowSize window) {
-  const Surface notdef = notdef_drawn(font, shown.colour);
+  const Surface notdef = notdef_drawn(font, shown.colour, window);
   for (std::size_t i = 0; i < shown.text.size(); ++i) {
     const char c = shown.text[i];
     // Each character once: the caption repeats some.
