@@ -644,14 +644,6 @@ struct FailureCase {
   bool linux_only = false;
   // The line goes on with the largest texture's size, which only the program can tell.
   bool then_largest_texture = false;
-  // The line goes on with where the line would end, which follows from the
-  // line and the font: past the window's edge (its width, or its height),
-  // and before the given coordinate, then ", past the window's <edge>".
-  struct EndsPast {
-    int edge;
-    std::int64_t before;
-  };
-  std::optional<EndsPast> then_ends_past = std::nullopt;
   // A real font that the program takes: it starts silently and draws its
   // lines in their colours where they go.
   bool starts_with_its_font = false;
@@ -660,6 +652,14 @@ struct FailureCase {
   // image data's own checksum, and lay out text without HarfBuzz, which
   // applies a font's substitutions.
   bool draws_off_linux = false;
+  // The line goes on with where the line would end, which follows from the
+  // line and the font: past the window's edge (its width, or its height),
+  // and before the given coordinate, then ", past the window's <edge>".
+  struct EndsPast {
+    int edge;
+    int before;
+  };
+  std::optional<EndsPast> then_ends_past = std::nullopt;
 };
 
 const FailureCase failure_cases[] = {
