@@ -13,6 +13,7 @@
 #include "drawing.hpp"
 #include "files.hpp"
 #include "frame_timing.hpp"
+#include "logo_check.hpp"
 #include "look.hpp"
 #include "stderr_capture.hpp"
 #include "text_check.hpp"
@@ -176,17 +177,55 @@ std::optional<std::string> why_logo_is_refused(const DataBytes &bytes) {
   return png_damage(bytes);
 }
 
-// A font that opens may still draw nothing, boxes, blank space from its
-// shaping rules, or lines too large for any window. The lines are drawn once
-// as each frame draws them: the caption, and "FPS:" with every digit the
-// read-out may show, each in its colour, and each made a texture.
+// A font that opens may still draw boxes, nothing, blank space from its
+// shaping rules, glyphs piled on one spot, or lines too large for the window.
+// The lines are drawn once as each frame draws them, each made a texture.
 std::optional<std::string> why_font_cannot_draw() {
-  const ShownText shown[] = {{caption, {caption_r, caption_g, caption_b, SDL_ALPHA_OPAQUE}},
-                             {"FPS:0123456789", {readout_r, readout_g, readout_b, SDL_ALPHA_OPAQUE}}};
-  for (const ShownText &line : shown) {
-    if (auto why = why_text_cannot_be_shown(FONT, RENDER, line, {2 * window_width, window_height})) {
+  for (const ShownText &line : shown_lines()) {
+    if (auto why = why_text_cannot_be_shown(FONT, RENDER, line, {window_width, window_height})) {
       return why;
     }
+  }
+  return std::nullopt;
+}
+
+// Checks the font at path, opens it and checks that it draws the lines shown;
+// nothing when FONT is open and draws them, else why not.
+std::optional<Failure> why_font_fails(const std::string &path) {
+  const std::string cannot_open_font = "cannot open font " + path;
+  if (auto why = why_data_is_refused(path, font_damage)) {
+    return Failure{cannot_open_font, *why};
+  }
+  FONT = TTF_OpenFont(path_for_libraries(path).c_str(), font_points);
+  if (FONT == nullptr) {
+    return Failure{cannot_open_font, SDL_GetError()};
+  }
+  if (auto why = why_font_cannot_draw()) {
+    return Failure{cannot_open_font, *why};
+  }
+  return std::nullopt;
+}
+
+// Checks the logo at path, decodes it once to see that it shows, and loads it
+// as IMAGE; nothing when IMAGE is loaded, else why not. libpng may say more
+// on stderr than the image library says of a decode that failed.
+std::optional<Failure> why_logo_fails(const std::string &path) {
+  const std::string cannot_load_logo = "cannot load logo " + path;
+  if (auto why = why_data_is_refused(path, why_logo_is_refused)) {
+    return Failure{cannot_load_logo, *why};
+  }
+  SDL_Surface *decoded = IMG_Load(path_for_libraries(path).c_str());
+  if (decoded == nullptr) {
+    return Failure{cannot_load_logo, SDL_GetError(), true};
+  }
+  const std::optional<std::string> shows_nothing = why_logo_shows_nothing(decoded);
+  SDL_FreeSurface(decoded);
+  if (shows_nothing) {
+    return Failure{cannot_load_logo, *shows_nothing};
+  }
+  IMAGE = IMG_LoadTexture(RENDER, path_for_libraries(path).c_str());
+  if (IMAGE == nullptr) {
+    return Failure{cannot_load_logo, SDL_GetError(), true};
   }
   return std::nullopt;
 }
@@ -220,28 +259,13 @@ std::optional<Failure> why_start_up_fails() {
     return Failure{"cannot start the font library", SDL_GetError()};
   }
   const std::string data = data_folder();
-  const std::string font_path = data + font_file;
-  const std::string cannot_open_font = "cannot open font " + font_path;
-  if (auto why = why_data_is_refused(font_path, font_damage)) {
-    return Failure{cannot_open_font, *why};
+  if (auto why = why_data_folder_is_unusable(data)) {
+    return Failure{"cannot read the data folder " + data, *why};
   }
-  FONT = TTF_OpenFont(path_for_libraries(font_path).c_str(), font_points);
-  if (FONT == nullptr) {
-    return Failure{cannot_open_font, SDL_GetError()};
+  if (auto failure = why_font_fails(data + font_file)) {
+    return failure;
   }
-  if (auto why = why_font_cannot_draw()) {
-    return Failure{cannot_open_font, *why};
-  }
-  const std::string logo_path = data + logo_file;
-  const std::string cannot_load_logo = "cannot load logo " + logo_path;
-  if (auto why = why_data_is_refused(logo_path, why_logo_is_refused)) {
-    return Failure{cannot_load_logo, *why};
-  }
-  IMAGE = IMG_LoadTexture(RENDER, path_for_libraries(logo_path).c_str());
-  if (IMAGE == nullptr) {
-    return Failure{cannot_load_logo, SDL_GetError(), true};
-  }
-  return std::nullopt;
+  return why_logo_fails(data + logo_file);
 }
 
 }  // namespace

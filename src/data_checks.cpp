@@ -77,6 +77,14 @@ bool all_letters(const std::string &name) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
+// Whether a chunk of this name is one that a decoder must understand to
+// decode the picture (an upper-case first letter) and is none of those PNG
+// has (header, palette, image data, end).
+bool is_unknown_critical(const std::string &name) {
+  const bool critical = name[0] >= 'A' && name[0] <= 'Z';
+  return critical && name != "IHDR" && name != "PLTE" && name != "IDAT" && name != "IEND";
+}
+
 // Whether the checksum of the chunk at at, of length bytes of data, is right;
 // read a piece at a time, so that a large chunk costs no more memory than a small one.
 bool checksum_is_right(const DataBytes &bytes, std::uint64_t at, uint32_t length) {
@@ -211,8 +219,12 @@ std::optional<std::string> png_damage(const DataBytes &bytes) {
     if (!all_letters(name)) {
       return "a chunk's name is damaged";
     }
-    if ((at == png_signature.size()) != (name == "IHDR")) {
+    const bool first = at == png_signature.size();
+    if (first && name != "IHDR") {
       return "chunk IHDR is not first";
+    }
+    if (!first && name == "IHDR") {
+      return "chunk IHDR comes twice";
     }
     if (length > longest_chunk || (name == "IHDR" && length != header_length)) {
       return "chunk " + name + " is damaged";
@@ -227,6 +239,11 @@ std::optional<std::string> png_damage(const DataBytes &bytes) {
     if (name == "IHDR" &&
         (!bytes.read(at + 8, header.data(), header.size()) || !header_fields_are_valid(header))) {
       return "chunk IHDR is damaged";
+    }
+    // Wherever it is: libpng refuses one before the image data and stops
+    // reading at the data's end, stb_image refuses one anywhere.
+    if (is_unknown_critical(name)) {
+      return "chunk " + name + " is unknown and marked critical";
     }
     image = image || name == "IDAT";
     if (name == "IEND") {

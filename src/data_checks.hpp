@@ -47,9 +47,9 @@ std::optional<std::string> pixels_over_cap(PictureSize size);
 
 // Why a file is not a whole PNG file ("not a PNG file", "the file is cut
 // short", "chunk gAMA is damaged"), or nothing when its chunks are whole: the
-// header first, its fields ones a PNG file may have, every chunk within the
-// file and its checksum right, image data, and the end chunk, after which
-// nothing is read.
+// header first and once, its fields ones a PNG file may have, every chunk
+// within the file and its checksum right, no critical chunk that PNG does not
+// have, image data, and the end chunk, after which nothing is read.
 std::optional<std::string> png_damage(const DataBytes &bytes);
 
 // Why a font file is damaged ("the file is cut short"), or nothing when the

@@ -75,3 +75,14 @@ std::optional<std::string> why_unreadable(const std::string &path) {
   }
   return std::nullopt;
 }
+
+std::optional<std::string> why_data_folder_is_unusable(const std::string &folder) {
+  const FileStatus status = status_of(folder.substr(0, folder.size() - 1));
+  if (status.error != 0) {
+    return status.error == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(status.error));
+  }
+  if (!status.folder) {
+    return "not a folder";
+  }
+  return std::nullopt;
+}

@@ -47,6 +47,12 @@ std::optional<std::string> installed_data(const std::string &program_folder);
 // not there, or where the program is not installed into a fixed tree.
 std::optional<std::string> configured_data();
 
+// Why the data folder (ending in its separator) is there but cannot hold
+// the data files ("Too many levels of symbolic links", "not a folder"), or
+// nothing: a folder that is missing is left for each file to say it is
+// missing, as the user looks for the file.
+std::optional<std::string> why_data_folder_is_unusable(const std::string &folder);
+
 // Why path cannot be read as a data file ("No such file or directory", "not
 // a regular file"), or nothing when it may be: what one look at it tells. On
 // Windows, a file missing with its folder ends with a hint to extract the

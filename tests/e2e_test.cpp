@@ -430,6 +430,12 @@ std::string logo_with_bad_checksum(const std::string &name) {
   return logo;
 }
 
+// The logo with chunk added after its image data.
+std::string logo_with_chunk_after_its_data(const std::string &chunk) {
+  std::string logo = logo_bytes();
+  return logo.insert(chunk_start(logo, "IEND"), chunk);
+}
+
 // The logo with chunk added after its header.
 std::string logo_with_chunk(const std::string &chunk) {
   std::string logo = logo_bytes();
@@ -566,6 +572,20 @@ const std::string no_display_found =
     std::string("main_windows: no display found: ") +
     (sdl3_underneath() ? "No available video device" : "SDL fell back to its offscreen video driver") + "\n";
 
+// How the caption's first and second characters read in a refusal, alone
+// and in the caption.
+const std::string first_letter_of_caption = std::string("\"") + caption[0] + "\" in " + quoted_caption;
+const std::string second_letter = std::string("\"") + caption[1] + "\"";
+const std::string second_letter_of_caption = second_letter + " in " + quoted_caption;
+
+// A working folder whose font is a real one, installed by Debian's package
+// under /usr/share/fonts (scripts/install-deps test), and whose logo is whole.
+void lay_out_real_font(Folder &folder, const char *installed) {
+  const fs::path font = fs::path("/usr/share/fonts") / installed;
+  ASSERT_TRUE(fs::exists(font)) << font << " is not installed: scripts/install-deps test installs it";
+  lay_out_font(folder, file_bytes(font));
+}
+
 // A working folder whose font, or logo, is the damaged file of that name,
 // made by make_damaged_data.py at build time.
 void lay_out_damaged_font(Folder &folder, const char *name) {
@@ -624,20 +644,36 @@ struct FailureCase {
   bool linux_only = false;
   // The line goes on with the largest texture's size, which only the program can tell.
   bool then_largest_texture = false;
-  // The line goes on with the caption's width in pixels, which follows from
-  // the caption and the font, and ends " pixels wide".
-  bool then_too_wide = false;
+  // A real font that the program takes: it starts silently and draws its
+  // lines in their colours where they go.
+  bool starts_with_its_font = false;
   // The Windows build's libraries take the file and draw the reference
   // frame with it: they decode PNG files without libpng, which checks the
   // image data's own checksum, and lay out text without HarfBuzz, which
   // applies a font's substitutions.
   bool draws_off_linux = false;
+  // The line goes on with where the line would end, which follows from the
+  // line and the font: past the window's edge (its width, or its height),
+  // and before the given coordinate, then ", past the window's <edge>".
+  struct EndsPast {
+    int edge;
+    int before;
+  };
+  std::optional<EndsPast> then_ends_past = std::nullopt;
 };
 
 const FailureCase failure_cases[] = {
     {"no data folder here or with the program", [](Folder &) {},
      cannot_open_font + "No such file or directory" + subject.no_data_hint + "\n"},
     {"font missing", [](Folder &f) { f.copy(logo_file); }, cannot_open_font + "No such file or directory\n"},
+    // What is wrong is the folder, not the files in it.
+    {.what = "data a file",
+     .lay_out = [](Folder &f) { std::ofstream(f.path() / "data") << "not a folder\n"; },
+     .said = "main_windows: cannot read the data folder " + subject.data + ": not a folder\n"},
+    {.what = "data a symbolic link to itself",
+     .lay_out = [](Folder &f) { fs::create_directory_symlink("data", f.path() / "data"); },
+     .said = "main_windows: cannot read the data folder " + subject.data + ": Too many levels of symbolic links\n",
+     .linux_only = true},
     {"font a pipe",
      [](Folder &f) {
        f.make_fifo(font_file);
@@ -670,28 +706,98 @@ const FailureCase failure_cases[] = {
      .said = cut_short},
     {.what = "font with loca laid over glyf",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("loca", font_table_offset("glyf"), {})); },
-     .said = cannot_open_font + quoted_caption + " cannot be laid out: Couldn't find glyph\n"},
+     .said = cannot_open_font + "the font cannot load its glyph for " + first_letter_of_caption + "\n"},
     {.what = "font with glyf of length 0",
      .lay_out = [](Folder &f) { lay_out_font(f, font_with_table("glyf", {}, 0)); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
+     .said = cannot_open_font + "the font draws nothing for " + first_letter_of_caption + "\n"},
     {.what = "font whose glyphs leave no ink",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_no_ink.ttf"); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
+     .said = cannot_open_font + "the font draws nothing for " + first_letter_of_caption + "\n"},
     {.what = "font whose shaping turns every glyph into the space",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_shaped_to_space.ttf"); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n",
+     .said = cannot_open_font + "the font draws nothing for " + first_letter_of_caption + "\n",
      .draws_off_linux = true},
     {.what = "font whose colour glyphs are transparent",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_transparent_colour.ttf"); },
-     .said = cannot_open_font + "the font draws nothing for " + quoted_caption + "\n"},
+     .said = cannot_open_font + "the font draws nothing for " + first_letter_of_caption + "\n"},
+    // Each character is drawn alone, and compared with the font's .notdef box.
+    {.what = "font without the caption's letters",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_without_caption_letters.ttf"); },
+     .said = cannot_open_font + "the font has no glyph for " + first_letter_of_caption + "\n"},
+    {.what = "font mapping the caption's letters to notdef",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_caption_letters_as_notdef.ttf"); },
+     .said = cannot_open_font + "the font has no glyph for " + first_letter_of_caption + "\n"},
+    // As a colour-emoji font: its boxes would also run far out of the window.
+    {.what = "font without the caption's letters and with wide boxes",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_without_letters_wide_boxes.ttf"); },
+     .said = cannot_open_font + "the font has no glyph for " + first_letter_of_caption + "\n"},
+    {.what = "font whose shaping turns every glyph into notdef",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_shaped_to_notdef.ttf"); },
+     .said = cannot_open_font + "the font has no glyph for " + first_letter_of_caption + "\n",
+     .draws_off_linux = true},
+    {.what = "font whose caption letters but the first are blank",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_caption_partly_blank.ttf"); },
+     .said = cannot_open_font + "the font draws nothing for " + second_letter_of_caption + "\n"},
+    {.what = "font whose digits are blank",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_blank_digits.ttf"); },
+     .said = cannot_open_font + "the font draws nothing for \"0\" in \"FPS:0123456789\"\n"},
+    {.what = "font without the colon and the digits",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_without_colon_and_digits.ttf"); },
+     .said = cannot_open_font + "the font has no glyph for \":\" in \"FPS:0123456789\"\n"},
+    {.what = "font whose hinting program fails",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_failing_hinting.ttf"); },
+     .said = cannot_open_font + "the font's hinting program fails on " + first_letter_of_caption + "\n"},
+    // Only HarfBuzz applies GPOS; every layout reads the old kern table.
+    {.what = "font whose GPOS kerning piles the glyphs on one spot",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_kerned_onto_one_spot.ttf"); },
+     .said = cannot_open_font + "the font piles up " + quoted_caption + ": " + second_letter +
+             " ends no further right than what is before it\n",
+     .draws_off_linux = true},
+    {.what = "font whose kern table piles the glyphs on one spot",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_kern_table_onto_one_spot.ttf"); },
+     .said = cannot_open_font + "the font piles up " + quoted_caption + ": " + second_letter +
+             " ends no further right than what is before it\n"},
+    // The line at its place: the caption from its x to the window's right
+    // edge, and down from its y to the bottom; once bounded by twice the window.
+    {.what = "font whose spaces end the caption a little past the window",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_spaces.ttf"); },
+     .said = cannot_open_font + quoted_caption + " would end at x = ",
+     .then_ends_past = FailureCase::EndsPast{window_width, 2 * window_width}},
+    {.what = "font whose outlines are 15000 units wide",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_outlines.ttf"); },
+     .said = cannot_open_font + quoted_caption + " would end at x = ",
+     .then_ends_past = FailureCase::EndsPast{window_width, 2 * window_width}},
+    {.what = "font whose lines run off the window's bottom",
+     .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tall_lines.ttf"); },
+     .said = cannot_open_font + quoted_caption + " would end at y = ",
+     .then_ends_past = FailureCase::EndsPast{window_height, caption_y + window_height}},
     {.what = "font whose every advance is 65535",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_widest_advances.ttf"); },
-     .said = cannot_open_font + quoted_caption + " would be ",
-     .then_too_wide = true},
+     .said = cannot_open_font + quoted_caption + " would end at x = ",
+     .then_ends_past = FailureCase::EndsPast{window_width, INT32_MAX}},
     {.what = "font of 16 units to the em",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tiny_em.ttf"); },
-     .said = cannot_open_font + quoted_caption + " would be ",
-     .then_too_wide = true},
+     .said = cannot_open_font + quoted_caption + " would end at x = ",
+     .then_ends_past = FailureCase::EndsPast{window_width, INT32_MAX}},
+    // Real fonts, from Debian's packages: each is taken, or refused for what
+    // it would draw wrong.
+    {.what = "DejaVu Sans",
+     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/dejavu/DejaVuSans.ttf"); },
+     .said = "",
+     .starts_with_its_font = true},
+    {.what = "Liberation Serif",
+     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/liberation/LiberationSerif-Regular.ttf"); },
+     .said = "",
+     .starts_with_its_font = true},
+    {.what = "Noto Sans Mono",
+     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/noto/NotoSansMono-Regular.ttf"); },
+     .said = "",
+     .starts_with_its_font = true},
+    // Bitmap-only: the font library takes its largest size, 16 by 32 pixels,
+    // for any size asked of it, and the caption would be cut at the edge.
+    {.what = "Terminus, bitmap-only",
+     .lay_out = [](Folder &f) { lay_out_real_font(f, "opentype/terminus/terminus-normal.otb"); },
+     .said = cannot_open_font + quoted_caption + " would end at x = 324, past the window's 320\n"},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
      // Inflated, it is the font with one more table: its record and its 20 MiB of zeros.
@@ -753,6 +859,26 @@ const FailureCase failure_cases[] = {
     {.what = "logo of bit depth 3",
      .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_bad_header_fields.png"); },
      .said = cannot_load_logo + "chunk IHDR is damaged\n"},
+    {.what = "logo with a second IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk(logo_bytes().substr(8, 25))); },
+     .said = cannot_load_logo + "chunk IHDR comes twice\n"},
+    // libpng refuses one before the image data and reads nothing after it.
+    {.what = "logo with an unknown critical chunk before its image data",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk(png_chunk("QUUX", "what"))); },
+     .said = cannot_load_logo + "chunk QUUX is unknown and marked critical\n"},
+    {.what = "logo with an unknown critical chunk after its image data",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk_after_its_data(png_chunk("QUUX", "what"))); },
+     .said = cannot_load_logo + "chunk QUUX is unknown and marked critical\n"},
+    // Each decodes whole, and would draw no logo at all.
+    {.what = "logo of RGBA pixels of alpha 0",
+     .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_transparent_rgba.png"); },
+     .said = cannot_load_logo + "the logo has no visible pixel\n"},
+    {.what = "logo of grey and alpha pixels of alpha 0",
+     .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_transparent_grey_alpha.png"); },
+     .said = cannot_load_logo + "the logo has no visible pixel\n"},
+    {.what = "logo of a palette whose one colour is transparent",
+     .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_transparent_palette.png"); },
+     .said = cannot_load_logo + "the logo has no visible pixel\n"},
     {.what = "logo a sparse file with a chunk of 2 GiB",
      .lay_out = lay_out_logo_with_a_longest_chunk,
      .said = cannot_load_logo + over_the_cap(logo_bytes().size() + 12 + longest_png_chunk)},
@@ -840,16 +966,58 @@ std::vector<FailureCase> failure_cases_where(bool linux_only) {
   return picked;
 }
 
-// Whether text is start, then a width wider than any line the window can
-// show, then " pixels wide".
-bool says_too_wide(const std::string &text, const std::string &start) {
-  const std::string end = " pixels wide\n";
+// Whether text is start, then a coordinate past the window's edge and before
+// before, then ", past the window's <edge>".
+bool says_it_ends_past(const std::string &text, const std::string &start, FailureCase::EndsPast past) {
+  const std::string end = ", past the window's " + std::to_string(past.edge) + "\n";
   if (!text.starts_with(start) || !text.ends_with(end) || text.size() <= start.size() + end.size()) {
     return false;
   }
-  const std::string width = text.substr(start.size(), text.size() - start.size() - end.size());
-  return width.find_first_not_of("0123456789") == std::string::npos && width.size() < 10 &&
-         std::stoi(width) > 2 * window_width;
+  const std::string at = text.substr(start.size(), text.size() - start.size() - end.size());
+  return at.find_first_not_of("0123456789") == std::string::npos && at.size() < 12 &&
+         std::stoll(at) > past.edge && std::stoll(at) < past.before;
+}
+
+// Started in folder with a font other than the project's, the program shows
+// its window, draws the caption in red and the read-out in magenta each at
+// its place, ends with 0 on Escape, and has printed nothing.
+void expect_it_starts_silently_with_its_font(Screen &screen, const Folder &folder) {
+  Program program(folder.path());
+  const Window window = screen.window_of(program.pid(), hang_bound);
+  ASSERT_NE(window, 0u) << program.stderr_text();
+  const auto shows = [](const Pixels &shown, SDL_Rect where, Uint32 colour) {
+    for (int y = where.y; y < where.y + where.h; ++y) {
+      for (int x = where.x; x < where.x + where.w; ++x) {
+        if (pixel_at(shown, x, y) == colour) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  constexpr Uint32 shown_caption_colour =
+      0xFF000000u | Uint32{caption_r} << 16 | Uint32{caption_g} << 8 | Uint32{caption_b};
+  const SDL_Rect caption_room{caption_x, caption_y, window_width - caption_x, window_height - caption_y};
+  const SDL_Rect readout_room{readout_x, readout_y, window_width - readout_x, caption_y - readout_y};
+  Pixels shown = screen.pixels_of(window);
+  for (auto until = std::chrono::steady_clock::now() + hang_bound;
+       std::chrono::steady_clock::now() < until &&
+       !(shown.size() == std::size_t{window_width} * window_height &&
+         shows(shown, caption_room, shown_caption_colour) &&
+         shows(shown, readout_room, shown_readout_colour));
+       shown = screen.pixels_of(window)) {
+    std::this_thread::sleep_for(100ms);
+  }
+  // One screenshot for each font, beside the program's own, to look at.
+  const fs::path shot = subject.screenshot.parent_path() /
+                        (case_name(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+  save_png(shown, shot.c_str());
+  ASSERT_EQ(shown.size(), std::size_t{window_width} * window_height);
+  EXPECT_TRUE(shows(shown, caption_room, shown_caption_colour)) << "no caption: see " << shot;
+  EXPECT_TRUE(shows(shown, readout_room, shown_readout_colour)) << "no read-out: see " << shot;
+  ASSERT_EQ(type_keys(window, "Escape"), 0);
+  EXPECT_EQ(program.exited(hang_bound), 0);
+  EXPECT_EQ(program.stderr_text(), "");
 }
 
 class StartUpFailure : public EndToEnd, public ::testing::WithParamInterface<FailureCase> {};
@@ -867,10 +1035,14 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
     expect_it_starts_silently_with_the_reference_frame(screen_, folder);
     return;
   }
+  if (c.starts_with_its_font) {
+    expect_it_starts_silently_with_its_font(screen_, folder);
+    return;
+  }
   Program program(folder.path(), c.env, c.before);
   EXPECT_EQ(program.exited(hang_bound), 1);
-  if (c.then_too_wide) {
-    EXPECT_TRUE(says_too_wide(program.stderr_text(), said)) << program.stderr_text();
+  if (c.then_ends_past) {
+    EXPECT_TRUE(says_it_ends_past(program.stderr_text(), said, *c.then_ends_past)) << program.stderr_text();
   } else {
     EXPECT_EQ(program.stderr_text(), said);
   }

@@ -35,11 +35,9 @@ void open_and_draw_font(const uint8_t *data, size_t size) {
   if (font == nullptr) {
     return;
   }
-  for (const ShownText &line :
-       {ShownText{caption, {caption_r, caption_g, caption_b, SDL_ALPHA_OPAQUE}},
-        ShownText{"FPS:0123456789", {readout_r, readout_g, readout_b, SDL_ALPHA_OPAQUE}}}) {
+  for (const ShownText &line : shown_lines()) {
     static_cast<void>(
-        why_text_cannot_be_shown(font, software_renderer(), line, {2 * window_width, window_height}));
+        why_text_cannot_be_shown(font, software_renderer(), line, {window_width, window_height}));
   }
   TTF_CloseFont(font);
 }

@@ -466,15 +466,15 @@ test('a page that cannot start, or stops, says why, and that first word stays', 
       name: 'a font in the data that draws nothing',
       url: 'font-no_ink/',
       says: notStarted(
-        `main_windows: cannot open font data/${literally(LOOK.font_file)}: the font draws nothing for "${literally(LOOK.caption)}"`,
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: the font draws nothing for "${literally(LOOK.caption[0])}" in "${literally(LOOK.caption)}"`,
       ),
       exitStatus: '1',
     },
     {
-      name: 'a font in the data whose caption would be far wider than the window',
+      name: 'a font in the data whose caption would end far past the window',
       url: 'font-widest_advances/',
       says: notStarted(
-        `main_windows: cannot open font data/${literally(LOOK.font_file)}: "${literally(LOOK.caption)}" would be \\d+ pixels wide`,
+        `main_windows: cannot open font data/${literally(LOOK.font_file)}: "${literally(LOOK.caption)}" would end at x = \\d+, past the window's ${LOOK.window_width}`,
       ),
       exitStatus: '1',
     },
