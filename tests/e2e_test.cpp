@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -579,11 +580,17 @@ const std::string second_letter = std::string("\"") + caption[1] + "\"";
 const std::string second_letter_of_caption = second_letter + " in " + quoted_caption;
 
 // A working folder whose font is a real one, installed by Debian's package
-// under /usr/share/fonts (scripts/install-deps test), and whose logo is whole.
-void lay_out_real_font(Folder &folder, const char *installed) {
-  const fs::path font = fs::path("/usr/share/fonts") / installed;
-  ASSERT_TRUE(fs::exists(font)) << font << " is not installed: scripts/install-deps test installs it";
-  lay_out_font(folder, file_bytes(font));
+// under /usr/share/fonts (scripts/install-deps test, and the package's
+// Build-Depends) by the first of its names there, and whose logo is whole.
+void lay_out_real_font(Folder &folder, std::initializer_list<const char *> names) {
+  for (const char *name : names) {
+    if (const fs::path font = fs::path("/usr/share/fonts") / name; fs::exists(font)) {
+      lay_out_font(folder, file_bytes(font));
+      return;
+    }
+  }
+  FAIL() << *names.begin()
+         << " is not installed under /usr/share/fonts: scripts/install-deps test installs it";
 }
 
 // A working folder whose font, or logo, is the damaged file of that name,
@@ -782,21 +789,25 @@ const FailureCase failure_cases[] = {
     // Real fonts, from Debian's packages: each is taken, or refused for what
     // it would draw wrong.
     {.what = "DejaVu Sans",
-     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/dejavu/DejaVuSans.ttf"); },
+     .lay_out = [](Folder &f) { lay_out_real_font(f, {"truetype/dejavu/DejaVuSans.ttf"}); },
      .said = "",
      .starts_with_its_font = true},
     {.what = "Liberation Serif",
-     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/liberation/LiberationSerif-Regular.ttf"); },
+     .lay_out = [](Folder &f) { lay_out_real_font(f, {"truetype/liberation/LiberationSerif-Regular.ttf"}); },
      .said = "",
      .starts_with_its_font = true},
     {.what = "Noto Sans Mono",
-     .lay_out = [](Folder &f) { lay_out_real_font(f, "truetype/noto/NotoSansMono-Regular.ttf"); },
+     .lay_out = [](Folder &f) { lay_out_real_font(f, {"truetype/noto/NotoSansMono-Regular.ttf"}); },
      .said = "",
      .starts_with_its_font = true},
     // Bitmap-only: the font library takes its largest size, 16 by 32 pixels,
     // for any size asked of it, and the caption would be cut at the edge.
+    // Debian 12 and 13 ship its sizes in one file, later releases a file a size.
     {.what = "Terminus, bitmap-only",
-     .lay_out = [](Folder &f) { lay_out_real_font(f, "opentype/terminus/terminus-normal.otb"); },
+     .lay_out =
+         [](Folder &f) {
+           lay_out_real_font(f, {"opentype/terminus/terminus-normal.otb", "opentype/terminus/ter-u32n_unicode.otb"});
+         },
      .said = cannot_open_font + quoted_caption + " would end at x = 324, past the window's 320\n"},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
