@@ -22,10 +22,13 @@ export MW_JOBS
 export CMAKE_BUILD_PARALLEL_LEVEL=$MW_JOBS
 export CTEST_PARALLEL_LEVEL=$MW_JOBS
 
-# Steps run side by side only where each has two cores of its own: on a
-# smaller machine they would only slow each other down, every one of them
-# then running long enough to miss its own bounds.
+# Steps run side by side only where each has two cores of its own, unless
+# MW_SIDE_BY_SIDE says yes or no.
 mw_side_by_side() {
+  case ${MW_SIDE_BY_SIDE:-} in
+    yes) return 0 ;;
+    no) return 1 ;;
+  esac
   [ "$MW_JOBS" -ge $((2 * $1)) ]
 }
 
