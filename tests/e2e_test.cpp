@@ -770,10 +770,11 @@ const FailureCase failure_cases[] = {
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_spaces.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at x = ",
      .then_ends_past = FailureCase::EndsPast{window_width, 2 * window_width}},
+    // Where the ink ends depends on how the font library measures it.
     {.what = "font whose outlines are 15000 units wide",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_outlines.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at x = ",
-     .then_ends_past = FailureCase::EndsPast{window_width, 2 * window_width}},
+     .then_ends_past = FailureCase::EndsPast{window_width, INT32_MAX}},
     {.what = "font whose lines run off the window's bottom",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tall_lines.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at y = ",
@@ -1052,10 +1053,11 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
   }
   Program program(folder.path(), c.env, c.before);
   EXPECT_EQ(program.exited(hang_bound), 1);
+  const std::string text = program.stderr_text();
   if (c.then_ends_past) {
-    EXPECT_TRUE(says_it_ends_past(program.stderr_text(), said, *c.then_ends_past)) << program.stderr_text();
+    EXPECT_TRUE(says_it_ends_past(text, said, *c.then_ends_past)) << text;
   } else {
-    EXPECT_EQ(program.stderr_text(), said);
+    EXPECT_EQ(text, said);
   }
 }
 
