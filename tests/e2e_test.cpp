@@ -667,6 +667,8 @@ struct FailureCase {
     int before;
   };
   std::optional<EndsPast> then_ends_past = std::nullopt;
+  // Or this line, where the font library cannot draw the glyph at all.
+  std::string or_said = {};  // NOLINT(readability-redundant-member-init)
 };
 
 const FailureCase failure_cases[] = {
@@ -770,11 +772,13 @@ const FailureCase failure_cases[] = {
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_spaces.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at x = ",
      .then_ends_past = FailureCase::EndsPast{window_width, 2 * window_width}},
-    // Where the ink ends depends on how the font library measures it.
+    // Where the ink ends depends on how the font library measures it; Debian
+    // testing's cannot draw such a glyph at all.
     {.what = "font whose outlines are 15000 units wide",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_wide_outlines.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at x = ",
-     .then_ends_past = FailureCase::EndsPast{window_width, INT32_MAX}},
+     .then_ends_past = FailureCase::EndsPast{window_width, INT32_MAX},
+     .or_said = cannot_open_font + "\"" + caption[0] + "\" cannot be drawn: Couldn't find glyph\n"},
     {.what = "font whose lines run off the window's bottom",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_tall_lines.ttf"); },
      .said = cannot_open_font + quoted_caption + " would end at y = ",
@@ -1054,6 +1058,9 @@ TEST_P(StartUpFailure, SaysWhatFailedAndEndsWithOne) {
   Program program(folder.path(), c.env, c.before);
   EXPECT_EQ(program.exited(hang_bound), 1);
   const std::string text = program.stderr_text();
+  if (!c.or_said.empty() && text == c.or_said) {
+    return;
+  }
   if (c.then_ends_past) {
     EXPECT_TRUE(says_it_ends_past(text, said, *c.then_ends_past)) << text;
   } else {
