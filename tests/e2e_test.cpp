@@ -443,6 +443,15 @@ std::string logo_with_chunk(const std::string &chunk) {
   return logo.insert(chunk_start(logo, "IDAT"), chunk);
 }
 
+// The logo with chunk added before its header.
+std::string logo_with_chunk_first(const std::string &chunk) { return logo_bytes().insert(8, chunk); }
+
+// The logo without its chunk name.
+std::string logo_without(const std::string &name) {
+  std::string logo = logo_bytes();
+  return logo.erase(chunk_start(logo, name), chunk_end(logo, name) - chunk_start(logo, name));
+}
+
 // The project's font, or its first keep bytes.
 std::string font_bytes(std::size_t keep = std::string::npos) {
   std::ifstream file(fs::path(MW_SOURCE_DIR) / "data" / font_file, std::ios::binary);
@@ -569,9 +578,12 @@ const std::string quoted_caption = std::string("\"") + caption + "\"";
 // Without a display SDL 2 falls back to its offscreen driver, which the
 // program will not run on unasked; SDL 3, under sdl2-compat, falls back to
 // none and gives its own reason.
-const std::string no_display_found =
-    std::string("main_windows: no display found: ") +
-    (sdl3_underneath() ? "No available video device" : "SDL fell back to its offscreen video driver") + "\n";
+// What the program says without a display: SDL 2 falls back to a driver
+// that shows nothing, SDL 3 finds no driver at all.
+const std::string no_display_found_sdl2 =
+    "main_windows: no display found: SDL fell back to its offscreen video driver\n";
+const std::string no_display_found_sdl3 = "main_windows: no display found: No available video device\n";
+const std::string no_display_found = sdl3_underneath() ? no_display_found_sdl3 : no_display_found_sdl2;
 
 // How the caption's first and second characters read in a refusal, alone
 // and in the caption.
@@ -875,6 +887,15 @@ const FailureCase failure_cases[] = {
     {.what = "logo of bit depth 3",
      .lay_out = [](Folder &f) { lay_out_damaged_logo(f, "logo_bad_header_fields.png"); },
      .said = cannot_load_logo + "chunk IHDR is damaged\n"},
+    {.what = "logo whose first chunk is not IHDR",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk_first(png_chunk("tEXt", "Comment"))); },
+     .said = cannot_load_logo + "chunk IHDR is not first\n"},
+    {.what = "logo with a chunk whose name is not letters",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk(png_chunk("t3Xt", "Comment"))); },
+     .said = cannot_load_logo + "a chunk's name is damaged\n"},
+    {.what = "logo without image data",
+     .lay_out = [](Folder &f) { lay_out_logo(f, logo_without("IDAT")); },
+     .said = cannot_load_logo + "there is no image data\n"},
     {.what = "logo with a second IHDR",
      .lay_out = [](Folder &f) { lay_out_logo(f, logo_with_chunk(logo_bytes().substr(8, 25))); },
      .said = cannot_load_logo + "chunk IHDR comes twice\n"},
@@ -1137,18 +1158,27 @@ TEST_F(EndToEnd, ALogoAsLargeAsTheLargestTextureStartsAndOnePixelMoreIsRefused) 
 
 // A logo within the largest texture's sides may still have more pixels than
 // the program takes: refused by its header, before anything is decoded.
-TEST_F(EndToEnd, ALogoOfMorePixelsThanTheProgramTakesIsRefused) {
+// The largest logo within the largest texture's sides whose pixels the
+// program still takes too many of, and what it says of it.
+TextureSize logo_of_too_many_pixels() {
   const TextureSize largest = programs_largest_texture();
-  const TextureSize logo{std::min(largest.w, 16384u), std::min(largest.h, 16384u)};
-  const std::uint64_t pixels = std::uint64_t{logo.w} * logo.h;
-  ASSERT_GT(pixels, std::uint64_t{16777216}) << "the largest texture is " << largest.text();
+  return {std::min(largest.w, 16384u), std::min(largest.h, 16384u)};
+}
+std::string says_too_many_pixels(TextureSize logo) {
+  return cannot_load_logo + logo.text() + " is " + std::to_string(std::uint64_t{logo.w} * logo.h) +
+         " pixels, more than the 16777216 the logo may have\n";
+}
+
+TEST_F(EndToEnd, ALogoOfMorePixelsThanTheProgramTakesIsRefused) {
+  const TextureSize logo = logo_of_too_many_pixels();
+  ASSERT_GT(std::uint64_t{logo.w} * logo.h, std::uint64_t{16777216})
+      << "the largest texture is " << programs_largest_texture().text();
   Folder folder;
   folder.copy(font_file);
   folder.write(logo_file, png_header(logo.w, logo.h));
   Program program(folder.path());
   EXPECT_EQ(program.exited(hang_bound), 1);
-  EXPECT_EQ(program.stderr_text(), cannot_load_logo + logo.text() + " is " + std::to_string(pixels) +
-                                       " pixels, more than the 16777216 the logo may have\n");
+  EXPECT_EQ(program.stderr_text(), says_too_many_pixels(logo));
 }
 
 // The program as a user gets it, with its data wherever it was put: this
@@ -1343,6 +1373,59 @@ TEST_F(EndToEnd, RunsWithoutADisplayWhenAskedTo) {
   const FrameCheck check = check_frame(second, want);
   EXPECT_EQ(check.wrong, 0) << "see " << shot;
   EXPECT_GT(check.magenta_digits, 0) << "the read-out shows a number";
+}
+
+// The failure lines that the README and docs/program.md show, from a code
+// block's lines that start with the program's name.
+std::vector<std::string> documented_failure_lines() {
+  std::vector<std::string> lines;
+  for (const char *page : {"README.md", "docs/program.md"}) {
+    std::ifstream file(fs::path(MW_SOURCE_DIR) / page);
+    for (std::string line; std::getline(file, line);) {
+      const std::size_t start = line.find_first_not_of(' ');
+      if (start != std::string::npos && start >= 4 && line.compare(start, 14, "main_windows: ") == 0) {
+        lines.push_back(line.substr(start) + "\n");
+      }
+    }
+  }
+  return lines;
+}
+
+// What the program says for a row of the table, as the row's test reads it:
+// measured where the row only knows how the line starts.
+std::string line_of_row(const FailureCase &c) {
+  if (c.then_largest_texture) {
+    return c.said + programs_largest_texture().text() + "\n";
+  }
+  if (!c.then_ends_past) {
+    return c.said;
+  }
+  Folder folder;
+  c.lay_out(folder);
+  Program program(folder.path(), c.env, c.before);
+  program.exited(hang_bound);
+  return program.stderr_text();
+}
+
+// Every failure line the docs show is one that a test has the program give:
+// the table's rows and the lines the other tests check, by the program in
+// its build folder (an installed copy names its data by the full path).
+TEST(Docs, ShowOnlyFailureLinesTheProgramGives) {
+  if (!subject.native) {
+    GTEST_SKIP() << "the docs show this build's lines";
+  }
+  std::vector<std::string> given = {cannot_open_font + "Permission denied\n", no_display_found_sdl2,
+                                    no_display_found_sdl3, says_too_many_pixels(logo_of_too_many_pixels())};
+  for (const FailureCase &c : failure_cases) {
+    if (!c.starts_with_its_font) {
+      given.push_back(line_of_row(c));
+    }
+  }
+  const std::vector<std::string> shown = documented_failure_lines();
+  EXPECT_GE(shown.size(), 10u) << "the docs' failure lines were not found";
+  for (const std::string &line : shown) {
+    EXPECT_NE(std::find(given.begin(), given.end(), line), given.end()) << "no test gives: " << line;
+  }
 }
 
 }  // namespace
