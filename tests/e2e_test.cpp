@@ -26,8 +26,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SDL_image.h"
@@ -1407,6 +1409,38 @@ std::string line_of_row(const FailureCase &c) {
   return program.stderr_text();
 }
 
+// A pattern of line in which what follows from src/look.hpp may be another
+// value: the caption and its characters, the data files' names, the window's
+// sides and where a line would end. The docs' examples were written for one
+// look and stay true of another; any other word or number must be the same.
+std::string as_literal(const std::string &text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+std::regex shape_of(const std::string &line) {
+  static const std::vector<std::pair<std::regex, std::string>> looks = {
+      {std::regex(as_literal(quoted_caption)), "@caption@"},
+      {std::regex("\"[^\"]\" in "), "@character@"},
+      {std::regex(as_literal(font_file)), "@name@"},
+      {std::regex(as_literal(logo_file)), "@name@"},
+      {std::regex("(at [xy] = |the window's )[0-9]+"), "$1@number@"}};
+  const std::vector<std::pair<std::string, std::string>> patterns = {{"@caption@", "\"[^\"]+\""},
+                                                                     {"@character@", "\"[^\"]\" in "},
+                                                                     {"@name@", "[^ /:]+"},
+                                                                     {"@number@", "[0-9]+"}};
+  std::string marked = line;
+  for (const auto &[value, mark] : looks) {
+    marked = std::regex_replace(marked, value, mark);
+  }
+  std::string pattern = as_literal(marked);
+  for (const auto &[mark, any] : patterns) {
+    for (std::size_t at = 0; (at = pattern.find(mark, at)) != std::string::npos; at += any.size()) {
+      pattern.replace(at, mark.size(), any);
+    }
+  }
+  return std::regex(pattern);
+}
+
 // Every failure line the docs show is one that a test has the program give:
 // the table's rows and the lines the other tests check, by the program in
 // its build folder (an installed copy names its data by the full path).
@@ -1421,10 +1455,14 @@ TEST(Docs, ShowOnlyFailureLinesTheProgramGives) {
       given.push_back(line_of_row(c));
     }
   }
+  std::vector<std::regex> shapes;
+  std::transform(given.begin(), given.end(), std::back_inserter(shapes), shape_of);
   const std::vector<std::string> shown = documented_failure_lines();
   EXPECT_GE(shown.size(), 10u) << "the docs' failure lines were not found";
   for (const std::string &line : shown) {
-    EXPECT_NE(std::find(given.begin(), given.end(), line), given.end()) << "no test gives: " << line;
+    EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
+                            [&line](const std::regex &shape) { return std::regex_match(line, shape); }))
+        << "no test gives: " << line;
   }
 }
 
