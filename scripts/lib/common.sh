@@ -9,7 +9,7 @@
 #   mw_as_root "$@"          # runs the script again through sudo, unless root
 #   mw_give_back PATH...     # after mw_as_root: PATH is its caller's again
 #   mw_look NAME             # a value of src/look.hpp, as font_file
-#   mw_side_by_side COUNT    # whether COUNT heavy steps may run at once here
+#   mw_side_by_side          # whether the heavy steps run at once (MW_SIDE_BY_SIDE)
 #   mw_share COUNT           # MW_JOBS shared among COUNT steps run at once
 #
 # MW_JOBS is the one job count of every build and test run: all cores unless
@@ -22,14 +22,14 @@ export MW_JOBS
 export CMAKE_BUILD_PARALLEL_LEVEL=$MW_JOBS
 export CTEST_PARALLEL_LEVEL=$MW_JOBS
 
-# Steps run side by side only where each has two cores of its own, unless
-# MW_SIDE_BY_SIDE says yes or no.
+# Whether the heavy steps of a run go side by side: yes unless
+# MW_SIDE_BY_SIDE=no. Most of their time is spent waiting (on downloads, on
+# Wine, on browsers, on roots being made), so even on two cores they end
+# sooner together than one after another; each builds with its share of
+# MW_JOBS (mw_share), so that their builds and test runs never ask for more
+# jobs than there are cores in all.
 mw_side_by_side() {
-  case ${MW_SIDE_BY_SIDE:-} in
-    yes) return 0 ;;
-    no) return 1 ;;
-  esac
-  [ "$MW_JOBS" -ge $((2 * $1)) ]
+  [ "${MW_SIDE_BY_SIDE:-yes}" != no ]
 }
 
 mw_share() {
