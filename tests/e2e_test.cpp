@@ -28,6 +28,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -685,6 +686,9 @@ struct FailureCase {
   std::string or_said = {};  // NOLINT(readability-redundant-member-init)
 };
 
+// Where the caption ends in Terminus's largest size, 16 pixels a character.
+int terminus_caption_end() { return caption_x + 16 * static_cast<int>(std::string_view(caption).size()); }
+
 const FailureCase failure_cases[] = {
     {"no data folder here or with the program", [](Folder &) {},
      cannot_open_font + "No such file or directory" + subject.no_data_hint + "\n"},
@@ -827,7 +831,11 @@ const FailureCase failure_cases[] = {
          [](Folder &f) {
            lay_out_real_font(f, {"opentype/terminus/terminus-normal.otb", "opentype/terminus/ter-u32n_unicode.otb"});
          },
-     .said = cannot_open_font + quoted_caption + " would end at x = 324, past the window's 320\n"},
+     .said = terminus_caption_end() > window_width ? cannot_open_font + quoted_caption + " would end at x = " +
+                                                         std::to_string(terminus_caption_end()) +
+                                                         ", past the window's " + std::to_string(window_width) + "\n"
+                                                   : "",
+     .starts_with_its_font = terminus_caption_end() <= window_width},
     {.what = "font a WOFF file inflating to 20 MiB",
      .lay_out = [](Folder &f) { lay_out_damaged_font(f, "font_inflating.woff"); },
      // Inflated, it is the font with one more table: its record and its 20 MiB of zeros.

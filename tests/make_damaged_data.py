@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Write the project's data files over again, damaged in ways the libraries take without complaint.
 
-usage: make_damaged_data.py FONT LOGO OUTPUT_DIR CAPTION
+usage: make_damaged_data.py FONT LOGO OUTPUT_DIR CAPTION CAPTION_X WINDOW_WIDTH FONT_POINTS
 
 Each file opens, or decodes, and then draws nothing, boxes, glyphs piled on
 one spot or out of the window, or costs far more than its size; one is a
 WOFF font on which FreeType loses memory as it refuses it. The program must
 refuse each with one line. The fonts are made with fontTools from the
 characters the program shows (CAPTION, as src/look.hpp has it, and the
-read-out's), the pictures chunk by chunk.
+read-out's) and where it shows them (the caption from CAPTION_X in a window
+WINDOW_WIDTH wide, the font at FONT_POINTS), the pictures chunk by chunk.
 """
 
 import struct
@@ -24,8 +25,12 @@ from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
 # What the read-out shows: "FPS:" and any of the digits.
 READOUT = "FPS:0123456789"
-# The caption, from the command line: set in main().
+# The caption, where it starts, the window's width and the font's size in
+# points (pixels to the em), from the command line: set in main().
 CAPTION = ""
+CAPTION_X = 0
+WINDOW_WIDTH = 0
+FONT_POINTS = 0
 
 
 def letters(text):
@@ -168,8 +173,15 @@ def wide_outlines(font):
 def wide_spaces(font):
     """The space's advance widened: the caption ends a little past the window's edge, well within twice its width."""
     metrics = font["hmtx"].metrics
-    space = font.getBestCmap()[ord(" ")]
-    metrics[space] = (metrics[space][0] + 1700, metrics[space][1])
+    cmap = font.getBestCmap()
+    space = cmap[ord(" ")]
+    units_per_pixel = font["head"].unitsPerEm / FONT_POINTS
+    # About 16 pixels past the edge, from its own advances.
+    wanted = (WINDOW_WIDTH + 16 - CAPTION_X) * units_per_pixel
+    advances = sum(metrics[cmap[ord(c)]][0] for c in CAPTION)
+    spaces = max(CAPTION.count(" "), 1)
+    wider = max(0, int(wanted - advances) // spaces + 1)
+    metrics[space] = (metrics[space][0] + wider, metrics[space][1])
 
 
 def tall_lines(font):
@@ -295,11 +307,12 @@ PICTURES = {
 
 
 def main():
-    global CAPTION
-    if len(sys.argv) != 5:
+    global CAPTION, CAPTION_X, WINDOW_WIDTH, FONT_POINTS
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
     font_path, logo_path, out = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
     CAPTION = sys.argv[4]
+    CAPTION_X, WINDOW_WIDTH, FONT_POINTS = (int(value) for value in sys.argv[5:8])
     out.mkdir(parents=True, exist_ok=True)
     for name, damage in FONTS.items():
         font = TTFont(font_path)
