@@ -11,6 +11,11 @@ foreach(mw_line IN LISTS mw_look_lines)
   set(MW_LOOK_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
 endforeach()
 
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  # A build configured before a change to src/look.hpp configures itself again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../src/look.hpp")
+endif()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT DEFINED NAME OR NOT DEFINED MW_LOOK_${NAME})
     message(FATAL_ERROR "usage: cmake -DNAME=<a constant of src/look.hpp> -P cmake/Look.cmake")
