@@ -61,13 +61,19 @@ def unmapped(font, text):
             table.cmap.pop(ord(c), None)
 
 
+def outline(*points):
+    """A glyph of one closed contour through points, from the first."""
+    pen = TTGlyphPen(None)
+    pen.moveTo(points[0])
+    for point in points[1:]:
+        pen.lineTo(point)
+    pen.closePath()
+    return pen.glyph()
+
+
 def no_ink(font):
     """Each shown glyph one closed line: a contour with a box and no area."""
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0))
-    pen.lineTo((500, 700))
-    pen.closePath()
-    glyph = pen.glyph()
+    glyph = outline((0, 0), (500, 700))
     for name in shown_glyphs(font):
         font["glyf"][name] = glyph
 
@@ -100,13 +106,7 @@ def caption_letters_as_notdef(font):
 def without_letters_wide_boxes(font):
     """No caption letters, and a .notdef so wide that the caption's boxes leave the window, as in a colour-emoji font."""
     unmapped(font, CAPTION)
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0))
-    pen.lineTo((0, 700))
-    pen.lineTo((6000, 700))
-    pen.lineTo((6000, 0))
-    pen.closePath()
-    font["glyf"][".notdef"] = pen.glyph()
+    font["glyf"][".notdef"] = outline((0, 0), (0, 700), (6000, 700), (6000, 0))
     font["hmtx"].metrics[".notdef"] = (6100, 0)
 
 
@@ -159,13 +159,7 @@ def kern_table_onto_one_spot(font):
 
 def wide_outlines(font):
     """Each shown glyph's outline 15000 units wide on its usual advance: ink far outside the line."""
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0))
-    pen.lineTo((0, 100))
-    pen.lineTo((15000, 100))
-    pen.lineTo((15000, 0))
-    pen.closePath()
-    glyph = pen.glyph()
+    glyph = outline((0, 0), (0, 100), (15000, 100), (15000, 0))
     for name in shown_glyphs(font):
         font["glyf"][name] = glyph
 
